@@ -25,9 +25,13 @@ EventLoop& EventLoop::Main() {
   return *mainLoop;
 }
 
-bool EventLoop::HasMain() { return mainLoop != nullptr; }
+bool EventLoop::HasMain() {
+  return mainLoop != nullptr;
+}
 
-void EventLoop::SetMain(EventLoop* loop) { mainLoop = loop; }
+void EventLoop::SetMain(EventLoop* loop) {
+  mainLoop = loop;
+}
 
 TargetId EventLoop::AddTarget(MessageHandler handler) {
   TargetId id = nextTarget_++;
@@ -42,7 +46,9 @@ void EventLoop::RemoveTarget(TargetId target) {
   }
 }
 
-bool EventLoop::HasTarget(TargetId target) const { return targets_.contains(target); }
+bool EventLoop::HasTarget(TargetId target) const {
+  return targets_.contains(target);
+}
 
 void EventLoop::Post(TargetId target, const Message& message) {
   {
@@ -60,9 +66,13 @@ TimerId EventLoop::AddTimer(uint32_t intervalMs, std::function<void()> onTick) {
   return id;
 }
 
-void EventLoop::RemoveTimer(TimerId timer) { timers_.erase(timer); }
+void EventLoop::RemoveTimer(TimerId timer) {
+  timers_.erase(timer);
+}
 
-bool EventLoop::HasTimer(TimerId timer) const { return timers_.contains(timer); }
+bool EventLoop::HasTimer(TimerId timer) const {
+  return timers_.contains(timer);
+}
 
 void EventLoop::InvalidateTarget(TargetId target) {
   if (targets_.contains(target) && invalid_.insert(target).second) {

@@ -19,9 +19,8 @@ class EventLoopTest : public ::testing::Test {
   std::vector<std::string> log;
 
   TargetId Recorder(const std::string& name) {
-    return loop.AddTarget([this, name](const Message& m) {
-      log.push_back(name + ":" + std::to_string(m.Msg));
-    });
+    return loop.AddTarget(
+        [this, name](const Message& m) { log.push_back(name + ":" + std::to_string(m.Msg)); });
   }
 };
 
