@@ -1,0 +1,441 @@
+#include "app/Unit1.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "app/Normality.h"
+#include "app/Unit2.h"
+#include "assets/BuiltInAssets.h"
+#include "assets/LZRW1KH.h"
+#include "platform/CommandLine.h"
+#include "platform/Dialogs.h"
+
+namespace app {
+
+using platform::TObject;
+
+int16_t IntroArea[kIntroAreaSamples];
+TForm2* SplashForm = nullptr;
+platform::TCursor SavedCursor = platform::crDefault;
+int32_t IntroCounter = 0;
+TForm1* Form1 = nullptr;
+
+namespace {
+
+// The texts the user sees when a playback stream cannot run: the prefix, a carriage return,
+// then the stream's own text.
+std::string AudioOutFailure(const audio::TAudioOut& stream) {
+  return "Audio Out failed because: \r" + stream.ErrorText();
+}
+
+// Trace columns: six rows from TraceY down; the colour band is rows 2 and 3.
+constexpr platform::TColor kCaptureTraceColor = platform::RGB(0, 255, 0);
+constexpr platform::TColor kPlaybackTraceColor = platform::PALETTERGB(239, 239, 0);
+constexpr int kTraceRows = 6;
+
+std::span<const uint8_t> introBlock;
+bool introBlockSet = false;
+
+}  // namespace
+
+void SetIntroBlock(std::span<const uint8_t> block) {
+  introBlock = block;
+  introBlockSet = true;
+}
+
+std::span<const uint8_t> IntroBlock() {
+  return introBlockSet ? introBlock : assets::IntroBlock();
+}
+
+TForm1::TForm1(platform::TComponent* owner) : platform::TForm(owner) {
+  LoadLayout();
+}
+
+TForm1::~TForm1() {
+  // The streams stop before the take they feed on goes.
+  DestroyComponents();
+}
+
+int16_t* TForm1::TakeEnd() const {
+  return TakeBuffer == nullptr ? nullptr : TakeBuffer + TakeSize / 2;
+}
+
+// ---- Start-up and shutdown ----
+
+void TForm1::FormCreate(TObject* /*Sender*/) {
+  Recording = false;
+  Playing = false;
+  TakeSize = 600000;
+  SetLeft(platform::Screen->Width() - 166);
+  SetTop(platform::Screen->Height() - 196);
+  takeStorage_ = std::make_unique<int16_t[]>(static_cast<size_t>(TakeSize / 2));  // zeroed
+  TakeBuffer = takeStorage_.get();
+  TimeLimit = 10.0;
+  TraceScale = 175.0;
+  TraceStep = TimeLimit * TraceScale * (1.0 / 22);
+  FeedStopped = false;
+  RecordedBuffers = (91706 / AudioOut2->BufferSize()) * 2 + 1;
+
+  std::span<const uint8_t> block = IntroBlock();
+  assets::TDecodeResult decoded =
+      assets::DecompressBlock(block.data(), reinterpret_cast<uint8_t*>(IntroArea),
+                              static_cast<uint32_t>(block.size()), sizeof(IntroArea));
+  if (!decoded.Complete()) {
+    // The program's own data is broken: it cannot run as built.
+    throw EStartupFault("Orlenvo cannot start: its built-in intro sound is damaged.");
+  }
+  IntroSamples = static_cast<int32_t>(decoded.Count / 2);
+
+  PlayPtr = TakeBuffer;
+  for (int32_t i = 0; i < IntroSamples; ++i) {
+    *PlayPtr++ = IntroArea[i];
+  }
+  PlayPtr = TakeBuffer;
+
+  if (platform::ParamStr(1) == "Rirav") {
+    return;
+  }
+  IntroCounter = 1;
+  AudioOut2->SetPaused(true);
+  if (!AudioOut2->Streaming()) {
+    if (!AudioOut2->Start(AudioOut2)) {
+      platform::ShowMessage(AudioOutFailure(*AudioOut2));
+    }
+  }
+  AudioOut2->SetPaused(false);
+  SavedCursor = platform::Screen->Cursor();
+  platform::Screen->SetCursor(platform::crHourGlass);
+  SplashForm = new TForm2(this);
+  try {
+    SplashForm->ShowModal();
+  } catch (...) {
+    platform::Screen->SetCursor(SavedCursor);
+    delete SplashForm;
+    SplashForm = nullptr;
+    throw;
+  }
+  platform::Screen->SetCursor(SavedCursor);
+  delete SplashForm;
+  SplashForm = nullptr;
+  if (AudioOut2->Streaming()) {
+    AudioOut2->StopImmediately();
+  }
+}
+
+bool TForm1::AudioOut2FillBuffer(void* Buffer, int32_t& Size) {
+  int32_t n = Size / 2;
+  OutPtr = static_cast<int16_t*>(Buffer);
+  int16_t* end = TakeEnd();
+  for (int32_t i = 0; i < n; ++i) {
+    // Past the take's end (never reached by the built-in intro) the intro is silence.
+    int16_t sample = 0;
+    if (PlayPtr != nullptr && PlayPtr < end) {
+      sample = *PlayPtr++;
+    }
+    *OutPtr++ = sample;
+    IntroCounter += 1;
+    if (IntroCounter > IntroSamples) {
+      return false;
+    }
+  }
+  return true;
+}
+
+void TForm1::FormClose(TObject* /*Sender*/, platform::TCloseAction& /*Action*/) {
+  if (AudioOut2->Streaming()) {
+    AudioOut2->StopImmediately();
+  }
+  if (AudioIn1->Streaming()) {
+    AudioIn1->StopImmediately();
+  }
+  if (AudioOut1->Streaming()) {
+    FeedStopped = true;
+    AudioOut1->StopImmediately();
+  }
+  takeStorage_.reset();
+  TakeBuffer = nullptr;
+  ScanPtr = InPtr = RecordPtr = PlayPtr = OutPtr = nullptr;
+}
+
+void TForm1::OffButtonClick(TObject* /*Sender*/) {
+  Close();
+}
+
+void TForm1::MinButtonClick(TObject* /*Sender*/) {
+  platform::Application->Minimize();
+}
+
+// ---- The take controller ----
+
+void TForm1::SetButtonUp(skin::TCoolButton* button) {
+  button->VisualState = skin::vsUp;
+  button->SetDown(false);
+  button->Refresh();
+}
+
+void TForm1::SetButtonDown(skin::TCoolButton* button) {
+  button->VisualState = skin::vsDown;
+  button->SetDown(true);
+  button->Refresh();
+}
+
+void TForm1::EnableRecButtons(bool enabled) {
+  RecButton->SetEnabled(enabled);
+  MinButton->SetEnabled(enabled);
+  RecButton->Refresh();
+  MinButton->Refresh();
+}
+
+void TForm1::EnablePlayButtons(bool enabled) {
+  PlayButton->SetEnabled(enabled);
+  MinButton->SetEnabled(enabled);
+  PlayButton->Refresh();
+  MinButton->Refresh();
+}
+
+void TForm1::ResetTrace() {
+  TraceX = 62;
+  TraceY = 36;
+  TraceElapsed = 0;
+  TraceNext = 0;
+}
+
+void TForm1::StopRecording() {
+  Recording = false;
+  if (AudioIn1->Streaming()) {
+    RecordedBuffers = AudioIn1->DoneCount();
+    AudioIn1->StopImmediately();
+    Normality();
+  }
+  SetButtonUp(RecButton);
+  EnablePlayButtons(true);
+}
+
+void TForm1::StopPlayback() {
+  Playing = false;
+  if (AudioOut1->Streaming()) {
+    FeedStopped = true;
+    AudioOut1->StopImmediately();
+  }
+  ResetTrace();
+  SetButtonUp(PlayButton);
+  EnableRecButtons(true);
+}
+
+void TForm1::RecButtonMouseDown(TObject* /*Sender*/, platform::TMouseButton /*Button*/,
+                                platform::TShiftState /*Shift*/, int /*X*/, int /*Y*/) {
+  if (Recording) {
+    StopRecording();
+    return;
+  }
+  Recording = true;
+  TimeLimit = 10.0;
+  TraceStep = TimeLimit * TraceScale * (1.0 / 22);
+  if (!AudioIn1->Start(AudioIn1)) {
+    platform::ShowMessage(AudioIn1->ErrorText());
+    Recording = false;
+    SetButtonUp(RecButton);
+    EnablePlayButtons(true);
+    return;
+  }
+  // No capture buffer can come back before this handler returns, so clearing now is safe.
+  std::fill(TakeBuffer, TakeEnd(), int16_t{0});
+  RecordPtr = TakeBuffer;
+  ResetTrace();
+  EnablePlayButtons(false);
+  UpdateTickTimer();
+}
+
+void TForm1::PlayButtonMouseDown(TObject* /*Sender*/, platform::TMouseButton /*Button*/,
+                                 platform::TShiftState /*Shift*/, int /*X*/, int /*Y*/) {
+  if (Playing) {
+    StopPlayback();
+    return;
+  }
+  Playing = true;
+  FeedStopped = false;
+  AudioOut1->SetPaused(true);
+  // Start calls the feed at once, so the feed's state is set before it.
+  PlayPtr = TakeBuffer;
+  if (!AudioOut1->Streaming()) {
+    if (!AudioOut1->Start(AudioOut1)) {
+      platform::ShowMessage(AudioOutFailure(*AudioOut1));
+      Playing = false;
+      EnableRecButtons(true);
+      SetButtonUp(PlayButton);
+      return;
+    }
+  }
+  AudioOut1->SetPaused(false);
+  ResetTrace();
+  EnableRecButtons(false);
+  UpdateTickTimer();
+}
+
+void TForm1::RecButtonMouseUp(TObject* /*Sender*/, platform::TMouseButton /*Button*/,
+                              platform::TShiftState /*Shift*/, int /*X*/, int /*Y*/) {
+  if (AudioIn1->Streaming()) {
+    return;
+  }
+  if (RecButton->Down()) {
+    SetButtonUp(RecButton);
+  } else {
+    SetButtonDown(RecButton);
+  }
+}
+
+void TForm1::PlayButtonMouseUp(TObject* /*Sender*/, platform::TMouseButton /*Button*/,
+                               platform::TShiftState /*Shift*/, int /*X*/, int /*Y*/) {
+  if (AudioOut1->Streaming()) {
+    return;
+  }
+  if (PlayButton->Down()) {
+    SetButtonUp(PlayButton);
+  } else {
+    SetButtonDown(PlayButton);
+  }
+}
+
+void TForm1::StopButtonClick(TObject* /*Sender*/) {
+  if (Playing) {
+    StopPlayback();
+  }
+  if (Recording) {
+    StopRecording();
+  }
+}
+
+bool TForm1::AudioIn1BufferFilled(void* Buffer, int32_t& Size) {
+  int32_t n = std::max<int32_t>(Size / 2, 0);
+  InPtr = static_cast<int16_t*>(Buffer);
+  // Behind the take's end the input is dropped: the take never grows past its block.
+  int32_t room = TakeBuffer == nullptr ? 0 : static_cast<int32_t>(TakeEnd() - RecordPtr);
+  int32_t kept = std::min(n, room);
+  if (kept > 0) {
+    std::memcpy(RecordPtr, InPtr, static_cast<size_t>(kept) * sizeof(int16_t));
+    RecordPtr += kept;
+  }
+  InPtr += n;
+  return true;
+}
+
+bool TForm1::AudioOut1FillBuffer(void* Buffer, int32_t& Size) {
+  if (FeedStopped) {
+    return false;
+  }
+  int32_t n = std::max<int32_t>(Size / 2, 0);
+  OutPtr = static_cast<int16_t*>(Buffer);
+  // Behind the take's end the playback is silence.
+  int32_t left = TakeBuffer == nullptr ? 0 : static_cast<int32_t>(TakeEnd() - PlayPtr);
+  int32_t copied = std::min(n, left);
+  if (copied > 0) {
+    std::memcpy(OutPtr, PlayPtr, static_cast<size_t>(copied) * sizeof(int16_t));
+    PlayPtr += copied;
+  }
+  std::memset(OutPtr + copied, 0, static_cast<size_t>(n - copied) * sizeof(int16_t));
+  OutPtr += n;
+  return true;
+}
+
+void TForm1::Normality() {
+  if (TakeBuffer == nullptr) {
+    return;
+  }
+  int64_t count = static_cast<int64_t>(AudioIn1->BufferSize()) * RecordedBuffers / 2;
+  // More buffers than the take holds (a recording the tick could not stop) level what is there.
+  count = std::clamp<int64_t>(count, 0, TakeSize / 2);
+  ScanPtr = TakeBuffer;
+  LevelSamples(std::span<int16_t>(ScanPtr, static_cast<size_t>(count)));
+  ScanPtr += count;
+}
+
+// ---- The tick ----
+
+void TForm1::DrawTraceColumn(bool playback) {
+  platform::TColor band = playback ? kPlaybackTraceColor : kCaptureTraceColor;
+  platform::TCanvas* canvas = Canvas();
+  for (int row = 0; row < kTraceRows; ++row) {
+    canvas->SetPixel(TraceX, TraceY + row, row == 2 || row == 3 ? band : platform::clBlack);
+  }
+}
+
+void TForm1::Timer1Timer(TObject* /*Sender*/) {
+  if (AudioIn1->Streaming()) {
+    if (AudioIn1->PositionSeconds() > TimeLimit) {
+      RecordedBuffers = AudioIn1->DoneCount();
+      Recording = false;
+      AudioIn1->StopImmediately();
+      SetButtonUp(RecButton);
+      MinButton->Refresh();
+      PlayButton->SetEnabled(true);
+      MinButton->SetEnabled(true);
+      ResetTrace();
+      Normality();
+    }
+    if (TraceElapsed > TraceNext) {
+      TraceX += 1;
+      DrawTraceColumn(false);
+      TraceNext += TraceStep;
+    }
+    TraceElapsed += Timer1->Interval();
+  }
+  if (AudioOut1->Streaming()) {
+    PlayedBuffers = AudioOut1->DoneCount();
+    if (AudioOut1->PositionSeconds() > TimeLimit || PlayedBuffers >= RecordedBuffers) {
+      Playing = false;
+      FeedStopped = true;
+      if (AudioOut1->Streaming()) {
+        AudioOut1->StopImmediately();
+      }
+      SetButtonUp(PlayButton);
+      MinButton->Refresh();
+      EnableRecButtons(true);
+      ResetTrace();
+    }
+    if (TraceElapsed > TraceNext) {
+      TraceX += 1;
+      DrawTraceColumn(true);
+      TraceNext += TraceStep;
+    }
+    TraceElapsed += Timer1->Interval();
+  }
+  if (Recording && !AudioIn1->Streaming()) {
+    EndLostRecording();
+  }
+  if (Playing && !AudioOut1->Streaming()) {
+    EndLostPlayback();
+  }
+  UpdateTickTimer();
+}
+
+void TForm1::EndLostRecording() {
+  // What came in before the device went is the take, levelled as after any recording.
+  Recording = false;
+  RecordedBuffers = AudioIn1->DoneCount();
+  Normality();
+  SetButtonUp(RecButton);
+  EnablePlayButtons(true);
+  ResetTrace();
+  UpdateTickTimer();
+  // Last: the message box's loop goes on ticking, and the recorder is idle by then.
+  platform::ShowMessage(AudioIn1->ErrorText().empty() ? "The recording stopped unexpectedly."
+                                                      : AudioIn1->ErrorText());
+}
+
+void TForm1::EndLostPlayback() {
+  Playing = false;
+  FeedStopped = true;
+  SetButtonUp(PlayButton);
+  EnableRecButtons(true);
+  ResetTrace();
+  UpdateTickTimer();
+  platform::ShowMessage(AudioOutFailure(*AudioOut1));
+}
+
+void TForm1::UpdateTickTimer() {
+  // The tick does nothing unless a run goes on; Timer1 stays enabled.
+  bool running = Recording || Playing || AudioIn1->Streaming() || AudioOut1->Streaming();
+  Timer1->SetIdle(!running);
+}
+
+}  // namespace app
