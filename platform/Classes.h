@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -15,8 +18,67 @@ class TObject {
   virtual ~TObject() = default;
 };
 
+// A stream of bytes, read and written at a position.
+class TStream : public TObject {
+ public:
+  // Reads up to `count` bytes; returns how many were read (fewer at the end of the data).
+  virtual size_t Read(void* buffer, size_t count) = 0;
+  virtual size_t Write(const void* buffer, size_t count) = 0;
+  virtual size_t Position() const = 0;
+  virtual size_t Size() const = 0;
+  virtual void Seek(size_t position) = 0;
+
+  // Reads exactly `count` bytes, or returns false (and reads what there was).
+  bool ReadExact(void* buffer, size_t count) { return Read(buffer, count) == count; }
+  bool ReadUInt32(uint32_t& value);  // little-endian
+  void WriteUInt32(uint32_t value);  // little-endian
+};
+
+// A stream over a byte vector that it owns.
+class TMemoryStream : public TStream {
+ public:
+  TMemoryStream() = default;
+  explicit TMemoryStream(std::span<const uint8_t> bytes) : bytes_(bytes.begin(), bytes.end()) {}
+
+  size_t Read(void* buffer, size_t count) override;
+  size_t Write(const void* buffer, size_t count) override;
+  size_t Position() const override { return position_; }
+  size_t Size() const override { return bytes_.size(); }
+  void Seek(size_t position) override {
+    position_ = position < bytes_.size() ? position : bytes_.size();
+  }
+
+  const std::vector<uint8_t>& Bytes() const { return bytes_; }
+
+ private:
+  std::vector<uint8_t> bytes_;
+  size_t position_ = 0;
+};
+
+// Reads or writes the extra stored values an object declares in DefineProperties.
+class TFiler : public TObject {
+ public:
+  using TStreamProc = std::function<void(TStream& stream)>;
+  // Declares a binary stored value: `read` fills the object from its bytes, `write` produces
+  // them; `hasData` says whether a writer stores the value at all.
+  virtual void DefineBinaryProperty(const std::string& name, TStreamProc read, TStreamProc write,
+                                    bool hasData) = 0;
+};
+
 // An object whose settings a stored window description can carry.
-class TPersistent : public TObject {};
+class TPersistent : public TObject {
+ public:
+  // The hook that declares extra stored values (binary values beyond plain properties).
+  virtual void DefineProperties(TFiler& filer) { (void)filer; }
+};
+
+// Applies the stored binary value `name` to `object`, as loading a window does. Returns false
+// when the object declares no such value.
+bool ReadBinaryProperty(TPersistent& object, const std::string& name,
+                        std::span<const uint8_t> bytes);
+// The bytes of the stored binary value `name`, as saving a window would store them; empty
+// when the object declares no such value or does not store it.
+std::vector<uint8_t> WriteBinaryProperty(TPersistent& object, const std::string& name);
 
 // A callback bound to an object: the handler's owner is captured with the method.
 using TNotifyEvent = std::function<void(TObject* sender)>;

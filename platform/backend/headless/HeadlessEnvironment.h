@@ -1,0 +1,63 @@
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <memory>
+
+#include "platform/Dialogs.h"
+#include "platform/EventLoop.h"
+#include "platform/Forms.h"
+#include "platform/backend/headless/HeadlessLoopDriver.h"
+#include "platform/backend/headless/HeadlessWindowSystem.h"
+
+namespace platform::headless {
+
+// Everything a windowing test needs, installed for the object's lifetime: a headless loop
+// driver with a manual clock, the main EventLoop, the headless window system, and Application
+// and Screen. Message boxes are recorded and dismissed at once unless told otherwise.
+//
+//   HeadlessEnvironment env;
+//   auto* form = new TForm(Application);  ...  form->Show();
+//   env.Windows().Click(x, y);            // post input at screen points
+//   env.Loop().ProcessPending();          // dispatch it
+//   env.Window(*form)->Shown.At(3, 4);    // what the window shows
+//
+// Only one may exist at a time.
+class HeadlessEnvironment {
+ public:
+  HeadlessEnvironment();
+  ~HeadlessEnvironment();
+  HeadlessEnvironment(const HeadlessEnvironment&) = delete;
+  HeadlessEnvironment& operator=(const HeadlessEnvironment&) = delete;
+
+  HeadlessLoopDriver& Driver() { return driver_; }
+  EventLoop& Loop() { return loop_; }
+  HeadlessWindowSystem& Windows() { return windows_; }
+
+  // The native window of a form (null before it has one).
+  const HeadlessWindowSystem::Window* Window(const TForm& form) const;
+
+  // Runs `steps` one at a time, each when the loop has nothing left to do (from the driver's
+  // OnIdle), so each step's input is handled before the next is injected; then dispatches
+  // until everything is done. A loop that waits after the last step has run throws
+  // std::runtime_error (nothing more would ever arrive).
+  void Script(std::deque<std::function<void()>> steps);
+
+  // Message boxes shown so far.
+  const std::vector<MessageBoxInfo>& MessageBoxes() const { return messageBoxes_; }
+  // With false, message boxes stay up until DismissMessageBox (or their OK button is clicked).
+  void SetAutoDismissMessageBoxes(bool autoDismiss) { autoDismiss_ = autoDismiss; }
+  bool MessageBoxShown() const { return static_cast<bool>(dismiss_); }
+  void DismissMessageBox();
+
+ private:
+  HeadlessLoopDriver driver_;
+  EventLoop loop_;
+  HeadlessWindowSystem windows_;
+  std::unique_ptr<ApplicationScope> application_;
+  std::vector<MessageBoxInfo> messageBoxes_;
+  bool autoDismiss_ = true;
+  std::function<void()> dismiss_;
+};
+
+}  // namespace platform::headless

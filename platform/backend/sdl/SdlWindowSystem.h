@@ -1,0 +1,81 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/EventLoop.h"
+#include "platform/WindowSystem.h"
+
+namespace platform::sdl {
+
+// Real windows through SDL's video subsystem, drawn in software: each window presents our
+// back buffer through its own window surface. Borderless windows are shaped windows, so a
+// shape can be set on them at any time; a shape on a bordered window is ignored.
+// Construct after SDL_Init(SDL_INIT_VIDEO) and before any window exists: the constructor sets
+// SDL_HINT_FRAMEBUFFER_ACCELERATION to "0", without which shaped windows lose their shape.
+// Events reach it through Route (install it on the loop driver, see SdlEnvironment).
+class SdlWindowSystem final : public WindowSystem {
+ public:
+  SdlWindowSystem();
+  ~SdlWindowSystem() override;
+
+  NativeWindowId CreateWindow(const WindowParams& params) override;
+  void DestroyWindow(NativeWindowId window) override;
+  void Present(NativeWindowId window, const PixelBuffer& pixels, const TRect& area) override;
+  void SetShape(NativeWindowId window, const std::vector<TRect>& rects) override;
+  void SetBorderless(NativeWindowId window, bool borderless) override;
+  void SetTitle(NativeWindowId window, const std::string& title) override;
+  void Move(NativeWindowId window, int left, int top) override;
+  void Resize(NativeWindowId window, int width, int height) override;
+  void Show(NativeWindowId window) override;
+  void Hide(NativeWindowId window) override;
+  void Minimize(NativeWindowId window) override;
+  void Restore(NativeWindowId window) override;
+  void SetCursor(NativeWindowId window, TCursor cursor) override;
+  void SetIcon(NativeWindowId window, const IconImage& icon) override;
+  TPoint PointerPosition() override;
+  uint32_t PointerButtons() override;
+  TSize ScreenSize() override;
+
+  // Turns an SDL event into messages for the window it concerns. Returns true when the event
+  // was one of ours (a window event, mouse, keyboard, or quit).
+  bool Route(EventLoop& loop, const SDL_Event& event);
+
+  SDL_Window* NativeHandle(NativeWindowId window) const;
+
+ private:
+  struct Window {
+    SDL_Window* Handle = nullptr;
+    Uint32 SdlId = 0;
+    TargetId Target = 0;
+    bool Borderless = false;
+    bool Shaped = false;
+    bool Visible = false;
+    int Left = 0;
+    int Top = 0;
+    int Width = 0;
+    int Height = 0;
+    std::string Title;
+    std::vector<TRect> Shape;
+    TCursor Cursor = crDefault;
+    IconImage Icon;
+    PixelBuffer Last;  // the last presented image, re-shown on expose and re-creation
+  };
+  Window* Get(NativeWindowId window);
+  Window* FindSdl(Uint32 sdlId, NativeWindowId* id);
+  bool Open(Window& window);
+  void Close(Window& window);
+  void ApplyShape(Window& window);
+  void Blit(Window& window, const TRect& area);
+  SDL_Cursor* SystemCursor(TCursor cursor);
+
+  std::map<NativeWindowId, Window> windows_;
+  NativeWindowId nextId_ = 1;
+  std::map<int, SDL_Cursor*> cursors_;
+  NativeWindowId pressed_ = 0;  // the window that got the last press, for double clicks
+};
+
+}  // namespace platform::sdl
