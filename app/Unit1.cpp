@@ -79,7 +79,7 @@ void TForm1::FormCreate(TObject* /*Sender*/) {
   std::span<const uint8_t> block = IntroBlock();
   assets::TDecodeResult decoded =
       assets::DecompressBlock(block.data(), reinterpret_cast<uint8_t*>(IntroArea),
-                              static_cast<uint32_t>(block.size()), sizeof(IntroArea));
+                              static_cast<uint32_t>(block.size()), assets::IntroRoomBytes);
   if (!decoded.Complete()) {
     // The program's own data is broken: it cannot run as built.
     throw EStartupFault("Orlenvo cannot start: its built-in intro sound is damaged.");

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "assets/BuiltInAssets.h"
 #include "audio/AudioIO.h"
 #include "platform/Controls.h"
 #include "platform/ExtCtrls.h"
@@ -123,6 +124,7 @@ std::span<const uint8_t> IntroBlock();
 
 // The decoding room of the intro: 100000 samples, read once by FormCreate.
 inline constexpr int kIntroAreaSamples = 100000;
+static_assert(sizeof(int16_t) * kIntroAreaSamples == assets::IntroRoomBytes);
 extern int16_t IntroArea[kIntroAreaSamples];
 
 // Unit state of the start-up.
