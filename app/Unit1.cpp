@@ -409,9 +409,10 @@ void TForm1::Timer1Timer(TObject* /*Sender*/) {
 }
 
 void TForm1::EndLostRecording() {
-  // What came in before the device went is the take, levelled as after any recording.
+  // What reached the take before the device went is the take, levelled as after any
+  // recording. Buffers the device gave back unrecorded were counted done but not taken.
   Recording = false;
-  RecordedBuffers = AudioIn1->DoneCount();
+  RecordedBuffers = AudioIn1->FillCount();
   Normality();
   SetButtonUp(RecButton);
   EnablePlayButtons(true);

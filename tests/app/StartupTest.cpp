@@ -1,0 +1,234 @@
+// The program block and start-up: the order of its steps with and without "Rirav", the intro
+// under the splash, a failing device, a damaged intro, and shutdown.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/Program.h"
+#include "assets/LZRW1KH.h"
+#include "tests/app/AppFixture.h"
+
+namespace app::testing {
+namespace {
+
+using platform::Application;
+using platform::Screen;
+namespace waveerr = platform::waveerr;
+
+// The decoded built-in intro.
+std::vector<int16_t> DecodedIntro() {
+  std::vector<int16_t> samples(kIntroAreaSamples);
+  assets::TDecodeResult result =
+      assets::DecompressBlock(assets::IntroBlock().data(), reinterpret_cast<uint8_t*>(samples.data()),
+                              static_cast<uint32_t>(assets::IntroBlock().size()),
+                              assets::IntroRoomBytes);
+  EXPECT_TRUE(result.Complete());
+  samples.resize(result.Count / 2);
+  return samples;
+}
+
+class StartupTest : public AppTest {
+ protected:
+  // Screen points of the splash's button and the main window's Off button.
+  void ClickSplashButton() {
+    ASSERT_NE(SplashForm, nullptr);
+    Click(SplashForm->CoolButton1);
+  }
+  void ClickOff() {
+    ASSERT_NE(Form1, nullptr);
+    Click(Form1->OffButton);
+  }
+};
+
+TEST_F(StartupTest, WithRiravTheMainWindowComesAtOnceWithTheIntroInTheTake) {
+  std::vector<int16_t> intro = DecodedIntro();
+  int status = -1;
+  RunSteps({[&] {
+              form = Form1;
+              ASSERT_NE(form, nullptr);
+              EXPECT_TRUE(form->Visible());
+              EXPECT_EQ(Application->MainForm(), form);
+              EXPECT_EQ(Application->Title(), "Orlenvo");
+              EXPECT_EQ(env.Window(*form)->Icon.Width, 32);
+              EXPECT_TRUE(wave.Sessions().empty());  // no intro
+              EXPECT_EQ(SplashForm, nullptr);
+              ASSERT_NE(Form2, nullptr);  // the hidden splash instance
+              EXPECT_FALSE(Form2->Visible());
+              EXPECT_EQ(form->Left(), 1024 - 166);
+              EXPECT_EQ(form->Top(), 768 - 196);
+              EXPECT_EQ(form->IntroSamples, static_cast<int32_t>(intro.size()));
+              EXPECT_TRUE(std::equal(intro.begin(), intro.end(), form->TakeBuffer));
+              EXPECT_EQ(form->TakeBuffer[intro.size()], 0);
+              EXPECT_EQ(form->RecordedBuffers, 23);
+              EXPECT_FALSE(form->Recording || form->Playing || form->FeedStopped);
+              ClickOff();
+            }});
+  status = RunProgram();
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(Boxes().empty());
+  EXPECT_TRUE(Application->Terminated());
+  EXPECT_EQ(form->TakeBuffer, nullptr);  // released by the close
+}
+
+TEST_F(StartupTest, WithoutRiravTheIntroPlaysUnderTheSplashUntilItsButtonIsClicked) {
+  SetArgs({"orlenvo"});
+  std::vector<int16_t> intro = DecodedIntro();
+  ScriptedWaveSession* out = nullptr;
+  RunSteps({[&] {
+              // Inside the splash's modal loop, during the main window's creation.
+              EXPECT_EQ(Form1, nullptr);
+              ASSERT_NE(SplashForm, nullptr);
+              EXPECT_TRUE(SplashForm->Visible());
+              EXPECT_TRUE(SplashForm->Modal());
+              EXPECT_EQ(Screen->Cursor(), platform::crHourGlass);
+              ASSERT_EQ(wave.Sessions().size(), 1u);
+              out = wave.LastOut();
+              EXPECT_FALSE(out->IsPaused());
+              // Paused before the first buffer was written, released after the fourth.
+              std::vector<std::string> calls = wave.CallNames();
+              auto at = [&](const std::string& name) {
+                return std::find(calls.begin(), calls.end(), name) - calls.begin();
+              };
+              EXPECT_LT(at("out.pause"), at("out.write"));
+              EXPECT_EQ(std::count(calls.begin(), calls.end(), "out.write"), 4);
+              EXPECT_GT(at("out.restart"), static_cast<long>(calls.size()) - 2);
+              // The whole intro up to its last full buffer, then nothing more.
+              while (out->CompleteNext()) {
+                Dispatch();
+              }
+            },
+            [&] {
+              EXPECT_FALSE(out->IsOpen());
+              EXPECT_TRUE(SplashForm->Visible());  // stays up, silent
+              ClickSplashButton();
+            },
+            [&] {
+              form = Form1;
+              ASSERT_NE(form, nullptr);
+              EXPECT_TRUE(form->Visible());
+              EXPECT_EQ(SplashForm, nullptr);
+              EXPECT_EQ(Screen->Cursor(), platform::crDefault);
+              EXPECT_FALSE(Form2->Visible());
+              ClickOff();
+            }});
+  EXPECT_EQ(RunProgram(), 0);
+  ASSERT_NE(out, nullptr);
+  std::span<const int16_t> played(reinterpret_cast<const int16_t*>(out->Played().data()),
+                                  out->Played().size() / 2);
+  ASSERT_EQ(played.size(), 23u * kBufferSamples);
+  EXPECT_TRUE(std::equal(played.begin(), played.end(), intro.begin()));
+  EXPECT_FALSE(StepsLeft());
+}
+
+TEST_F(StartupTest, ClosingTheSplashEarlyStopsTheIntroAtOnce) {
+  SetArgs({"orlenvo"});
+  ScriptedWaveSession* out = nullptr;
+  RunSteps({[&] {
+              out = wave.LastOut();
+              ASSERT_NE(out, nullptr);
+              for (int i = 0; i < 5; ++i) {
+                ASSERT_TRUE(out->CompleteNext());
+                Dispatch();
+              }
+              ClickSplashButton();
+            },
+            [&] {
+              EXPECT_FALSE(out->IsOpen());
+              EXPECT_FALSE(Form1->AudioOut2->Streaming());
+              EXPECT_EQ(out->Played().size(), 5u * kBufferBytes);
+              ClickOff();
+            }});
+  EXPECT_EQ(RunProgram(), 0);
+}
+
+TEST_F(StartupTest, ANoDeviceMessageComesFirstThenTheSplashIsShownSilent) {
+  SetArgs({"orlenvo"});
+  wave.Detail = " (no server)";
+  wave.FailOut(platform::headless::WaveCall::Open, waveerr::NoDevice);
+  env.SetAutoDismissMessageBoxes(false);
+  RunSteps({[&] {
+              ASSERT_TRUE(env.MessageBoxShown());
+              EXPECT_EQ(SplashForm, nullptr);  // not yet
+              env.DismissMessageBox();
+            },
+            [&] {
+              ASSERT_NE(SplashForm, nullptr);
+              EXPECT_TRUE(SplashForm->Visible());
+              EXPECT_EQ(Screen->Cursor(), platform::crHourGlass);
+              ClickSplashButton();
+            },
+            [&] { ClickOff(); }});
+  EXPECT_EQ(RunProgram(), 0);
+  ASSERT_EQ(Boxes().size(), 1u);
+  const std::string& text = Boxes()[0].Text;
+  EXPECT_EQ(text.rfind("Audio Out failed because: \r", 0), 0u);
+  EXPECT_NE(text.find("(no server)"), std::string::npos);
+  EXPECT_EQ(Boxes()[0].Title, "Orlenvo");
+}
+
+class FirstArgumentTest : public StartupTest,
+                          public ::testing::WithParamInterface<std::vector<std::string>> {};
+
+TEST_P(FirstArgumentTest, OnlyRiravAsTheFirstArgumentSkipsTheSplash) {
+  SetArgs(GetParam());
+  bool skip = GetParam().size() > 1 && GetParam()[1] == "Rirav";
+  bool splashShown = false;
+  RunSteps({[&] {
+              splashShown = SplashForm != nullptr;
+              if (splashShown) {
+                ClickSplashButton();
+              } else {
+                ClickOff();
+              }
+            },
+            [&] { ClickOff(); }});
+  EXPECT_EQ(RunProgram(), 0);
+  EXPECT_EQ(splashShown, !skip);
+  EXPECT_EQ(wave.Sessions().empty(), skip);
+}
+
+INSTANTIATE_TEST_SUITE_P(Arguments, FirstArgumentTest,
+                         ::testing::Values(std::vector<std::string>{"orlenvo", "Rirav"},
+                                           std::vector<std::string>{"orlenvo", "Rirav", "x"},
+                                           std::vector<std::string>{"orlenvo"},
+                                           std::vector<std::string>{"orlenvo", "rirav"},
+                                           std::vector<std::string>{"orlenvo", "RIRAV"},
+                                           std::vector<std::string>{"orlenvo", "Riravx"},
+                                           std::vector<std::string>{"orlenvo", " Rirav"},
+                                           std::vector<std::string>{"orlenvo", "x", "Rirav"}));
+
+TEST_F(StartupTest, ADamagedIntroIsAStartUpFaultShownToTheUser) {
+  // A compressed block that ends inside its first control word.
+  const std::vector<uint8_t> cut = {0x40, 0x00};
+  SetIntroBlock(cut);
+  EXPECT_EQ(RunProgram(), 1);
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0].Text, "Orlenvo cannot start: its built-in intro sound is damaged.");
+  EXPECT_EQ(Application->MainForm(), nullptr);
+  EXPECT_TRUE(wave.Sessions().empty());
+}
+
+TEST_F(StartupTest, MinimiseHidesTheApplicationUntilRestored) {
+  CreateMainWindow();
+  Click(form->MinButton);
+  EXPECT_TRUE(Application->IsMinimized());
+  EXPECT_TRUE(env.Window(*form)->Minimized);
+}
+
+TEST_F(StartupTest, ScreenSizePlacesTheMainWindow) {
+  env.Windows().SetScreenSize(1280, 1024);
+  CreateMainWindow();
+  EXPECT_EQ(form->Left(), 1114);
+  EXPECT_EQ(form->Top(), 828);
+  const auto* window = env.Window(*form);
+  EXPECT_EQ(window->Left, 1114);
+  EXPECT_TRUE(window->Borderless);
+  EXPECT_EQ(window->Width(), 167);
+  EXPECT_EQ(window->Height(), 170);
+  EXPECT_EQ(window->Shape.size(), 100u);
+}
+
+}  // namespace
+}  // namespace app::testing

@@ -1,0 +1,302 @@
+// Record, Play and Stop: the states, their buttons, the feeds and the failures the user sees.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "app/Normality.h"
+#include "tests/app/AppFixture.h"
+
+namespace app::testing {
+namespace {
+
+using platform::headless::WaveCall;
+namespace waveerr = platform::waveerr;
+
+class TakeControllerTest : public AppTest {
+ protected:
+  void SetUp() override { CreateMainWindow(); }
+
+  // Which of the five buttons are enabled: Play, Rec, Off, Min, Stop.
+  std::vector<bool> Enabled() const {
+    return {form->PlayButton->Enabled(), form->RecButton->Enabled(), form->OffButton->Enabled(),
+            form->MinButton->Enabled(), form->StopButton->Enabled()};
+  }
+  void ExpectIdle() {
+    EXPECT_FALSE(form->Recording);
+    EXPECT_FALSE(form->Playing);
+    EXPECT_FALSE(form->AudioIn1->Streaming());
+    EXPECT_FALSE(form->AudioOut1->Streaming());
+    EXPECT_EQ(Enabled(), (std::vector<bool>{true, true, true, true, true}));
+  }
+  void ExpectUp(const skin::TCoolButton* button) {
+    EXPECT_FALSE(button->Down());
+    EXPECT_EQ(button->VisualState, skin::vsUp);
+  }
+  void ExpectLatched(const skin::TCoolButton* button) {
+    EXPECT_TRUE(button->Down());
+    EXPECT_EQ(button->VisualState, skin::vsDown);
+  }
+};
+
+TEST_F(TakeControllerTest, StartsIdleWithTheIntroAsTake) {
+  ExpectIdle();
+  EXPECT_FALSE(form->FeedStopped);
+  EXPECT_EQ(form->RecordedBuffers, 23);
+  EXPECT_EQ(form->PlayPtr, form->TakeBuffer);
+  EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(TakeControllerTest, RecordingCapturesBuffersAndAStopLevelsThem) {
+  std::vector<int16_t> before(Take().begin(), Take().end());
+  Click(form->RecButton);
+  EXPECT_TRUE(form->Recording);
+  EXPECT_TRUE(form->AudioIn1->Streaming());
+  EXPECT_EQ(Enabled(), (std::vector<bool>{false, true, true, false, true}));
+  ExpectLatched(form->RecButton);
+  EXPECT_TRUE(std::all_of(Take().begin(), Take().end(), [](int16_t s) { return s == 0; }));
+  EXPECT_EQ(form->RecordPtr, form->TakeBuffer);
+  EXPECT_EQ(form->TraceX, 62);
+  EXPECT_NE(before, std::vector<int16_t>(Take().begin(), Take().end()));
+
+  std::vector<int16_t> first = Ramp(-500, 10);
+  std::vector<int16_t> second = Ramp(100, 7);
+  Capture(first);
+  Capture(second);
+  EXPECT_EQ(form->RecordPtr, form->TakeBuffer + 2 * kBufferSamples);
+  EXPECT_TRUE(std::equal(first.begin(), first.end(), Take().begin()));
+
+  Click(form->RecButton);  // a second press stops it
+  ExpectIdle();
+  ExpectUp(form->RecButton);
+  EXPECT_EQ(form->RecordedBuffers, 2);
+  std::vector<int16_t> expected = first;
+  expected.insert(expected.end(), second.begin(), second.end());
+  LevelSamples(expected);
+  EXPECT_TRUE(std::equal(expected.begin(), expected.end(), Take().begin()));
+  EXPECT_EQ(Take()[2 * kBufferSamples], 0);
+}
+
+TEST_F(TakeControllerTest, PlaybackPrimesFromTheTakeAndStopsAtTheRecordedBuffers) {
+  Click(form->PlayButton);
+  EXPECT_TRUE(form->Playing);
+  EXPECT_FALSE(form->FeedStopped);
+  EXPECT_EQ(Enabled(), (std::vector<bool>{true, false, true, false, true}));
+  ExpectLatched(form->PlayButton);
+  ScriptedWaveSession* out = wave.LastOut();
+  ASSERT_NE(out, nullptr);
+  EXPECT_FALSE(out->IsPaused());  // released after all four buffers were queued
+  ASSERT_EQ(out->Queue().size(), 4u);
+  EXPECT_EQ(0, std::memcmp(out->Queue()[0]->Data, form->TakeBuffer, kBufferBytes));
+  EXPECT_EQ(0, std::memcmp(out->Queue()[3]->Data, form->TakeBuffer + 3 * kBufferSamples,
+                           kBufferBytes));
+
+  for (int played = 1; played <= 23; ++played) {
+    PlayOne();
+    Tick();
+    EXPECT_EQ(form->Playing, played < 23) << played;
+  }
+  ExpectIdle();
+  ExpectUp(form->PlayButton);
+  EXPECT_TRUE(form->FeedStopped);
+  std::span<const int16_t> played(reinterpret_cast<const int16_t*>(out->Played().data()),
+                                  out->Played().size() / 2);
+  ASSERT_EQ(played.size(), 23u * kBufferSamples);
+  EXPECT_TRUE(std::equal(played.begin(), played.end(), Take().begin()));
+}
+
+TEST_F(TakeControllerTest, PlayButtonAndStopButtonStopRunsAndStopWhileIdleDoesNothing) {
+  Click(form->StopButton);
+  ExpectIdle();
+  EXPECT_TRUE(wave.Sessions().empty());
+
+  Click(form->PlayButton);
+  Tick();
+  Click(form->PlayButton);
+  ExpectIdle();
+  ExpectUp(form->PlayButton);
+  EXPECT_TRUE(form->FeedStopped);
+  EXPECT_EQ(form->TraceX, 62);
+  EXPECT_FALSE(wave.LastOut()->IsOpen());
+
+  Click(form->PlayButton);
+  Click(form->StopButton);
+  ExpectIdle();
+  ExpectUp(form->PlayButton);
+
+  Click(form->RecButton);
+  Capture(Ramp(2000, 1));
+  Click(form->StopButton);
+  ExpectIdle();
+  ExpectUp(form->RecButton);
+  EXPECT_EQ(form->RecordedBuffers, 1);
+  EXPECT_EQ(Take()[0], 30000);  // levelled: 2000 is the peak
+}
+
+TEST_F(TakeControllerTest, ARecordingStoppedBeforeItsFirstBufferLeavesAnEmptyTake) {
+  Click(form->RecButton);
+  Click(form->RecButton);
+  EXPECT_EQ(form->RecordedBuffers, 0);
+  EXPECT_TRUE(std::all_of(Take().begin(), Take().end(), [](int16_t s) { return s == 0; }));
+  Click(form->PlayButton);
+  EXPECT_TRUE(form->Playing);
+  Tick();
+  ExpectIdle();
+}
+
+struct StartFailure {
+  const char* name;
+  bool capture;
+  WaveCall call;
+  platform::WaveResult code;
+};
+
+class StartFailureTest : public TakeControllerTest,
+                         public ::testing::WithParamInterface<StartFailure> {};
+
+TEST_P(StartFailureTest, ShowsTheStreamsTextAndStaysIdle) {
+  const StartFailure& f = GetParam();
+  wave.Detail = " (detail)";
+  wave.Fail(f.capture, f.call, f.code);
+  std::vector<int16_t> before(Take().begin(), Take().end());
+  skin::TCoolButton* button = f.capture ? form->RecButton : form->PlayButton;
+  Click(button);
+  ASSERT_EQ(Boxes().size(), 1u);
+  const std::string& streamText =
+      f.capture ? form->AudioIn1->ErrorText() : form->AudioOut1->ErrorText();
+  EXPECT_FALSE(streamText.empty());
+  EXPECT_NE(streamText.find("(detail)"), std::string::npos);
+  EXPECT_EQ(Boxes()[0].Text,
+            f.capture ? streamText : "Audio Out failed because: \r" + streamText);
+  EXPECT_EQ(Boxes()[0].Title, "Orlenvo");
+  ExpectIdle();
+  ExpectUp(button);
+  EXPECT_EQ(before, std::vector<int16_t>(Take().begin(), Take().end()));
+
+  // The next press tries again, and now the device is there.
+  Click(button);
+  EXPECT_EQ(f.capture ? form->Recording : form->Playing, true);
+  EXPECT_EQ(Boxes().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Devices, StartFailureTest,
+    ::testing::Values(StartFailure{"NoCaptureDevice", true, WaveCall::Open, waveerr::NoDevice},
+                      StartFailure{"CaptureBusy", true, WaveCall::Open, waveerr::Allocated},
+                      StartFailure{"CaptureRefusesToStart", true, WaveCall::Start,
+                                   waveerr::NoDriver},
+                      StartFailure{"NoPlaybackDevice", false, WaveCall::Open, waveerr::NoDevice},
+                      StartFailure{"PlaybackBusy", false, WaveCall::Open, waveerr::Allocated},
+                      StartFailure{"PlaybackRefusesTheFirstWrite", false, WaveCall::Write,
+                                   waveerr::DeviceLost}),
+    [](const ::testing::TestParamInfo<StartFailure>& param) {
+      return std::string(param.param.name);
+    });
+
+TEST_F(TakeControllerTest, ACaptureDeviceLostMidRunEndsTheRecordingWithItsText) {
+  Click(form->RecButton);
+  std::vector<int16_t> captured;
+  for (int16_t base : {-3000, 200, 900, -40}) {
+    std::vector<int16_t> buffer = Ramp(base, 13);
+    Capture(buffer);
+    captured.insert(captured.end(), buffer.begin(), buffer.end());
+  }
+  Tick();
+  // The device goes away: every queued buffer comes back and it takes none again.
+  wave.FailIn(WaveCall::AddBuffer, waveerr::DeviceLost, 0, -1);
+  wave.LastIn()->ReturnAll();
+  Dispatch();
+  Tick();
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0].Text, form->AudioIn1->ErrorText());
+  EXPECT_FALSE(Boxes()[0].Text.empty());
+  ExpectIdle();
+  ExpectUp(form->RecButton);
+  // The take keeps the buffers that reached it, levelled as after any recording.
+  EXPECT_EQ(form->RecordedBuffers, form->AudioIn1->FillCount());
+  EXPECT_GE(form->RecordedBuffers, 4);
+  std::vector<int16_t> expected = captured;
+  LevelSamples(expected);
+  EXPECT_TRUE(std::equal(expected.begin(), expected.end(), Take().begin()));
+  // The recorder works again.
+  wave.ClearFailures();
+  Click(form->RecButton);
+  EXPECT_TRUE(form->Recording);
+}
+
+TEST_F(TakeControllerTest, APlaybackDeviceLostMidRunEndsThePlaybackWithItsText) {
+  Click(form->PlayButton);
+  PlayOne();
+  Tick();
+  wave.FailOut(WaveCall::Write, waveerr::DeviceLost, 0, -1);
+  wave.LastOut()->ReturnAll();
+  Dispatch();
+  Tick();
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0].Text, "Audio Out failed because: \r" + form->AudioOut1->ErrorText());
+  ExpectIdle();
+  ExpectUp(form->PlayButton);
+  EXPECT_TRUE(form->FeedStopped);
+  wave.ClearFailures();
+  Click(form->PlayButton);
+  EXPECT_TRUE(form->Playing);
+}
+
+TEST_F(TakeControllerTest, FeedsStayInsideTheTake) {
+  int16_t* end = form->TakeBuffer + form->TakeSize / 2;
+  std::vector<int16_t> input = Ramp(1, 1);
+  int32_t size = kBufferBytes;
+  form->RecordPtr = end - 10;
+  EXPECT_TRUE(form->AudioIn1BufferFilled(input.data(), size));
+  EXPECT_EQ(form->RecordPtr, end);
+  EXPECT_TRUE(std::equal(input.begin(), input.begin() + 10, end - 10));
+  EXPECT_TRUE(form->AudioIn1BufferFilled(input.data(), size));  // at the end: dropped
+  EXPECT_EQ(form->RecordPtr, end);
+  EXPECT_EQ(size, kBufferBytes);
+
+  std::vector<int16_t> output(kBufferSamples, -1);
+  form->PlayPtr = end - 10;
+  EXPECT_TRUE(form->AudioOut1FillBuffer(output.data(), size));
+  EXPECT_TRUE(std::equal(output.begin(), output.begin() + 10, end - 10));
+  EXPECT_TRUE(std::all_of(output.begin() + 10, output.end(), [](int16_t s) { return s == 0; }));
+  EXPECT_EQ(form->PlayPtr, end);
+  std::fill(output.begin(), output.end(), int16_t{-1});
+  EXPECT_TRUE(form->AudioOut1FillBuffer(output.data(), size));  // behind the end: silence
+  EXPECT_TRUE(std::all_of(output.begin(), output.end(), [](int16_t s) { return s == 0; }));
+  EXPECT_EQ(size, kBufferBytes);
+
+  form->FeedStopped = true;
+  std::fill(output.begin(), output.end(), int16_t{-1});
+  EXPECT_FALSE(form->AudioOut1FillBuffer(output.data(), size));
+  EXPECT_EQ(output[0], -1);
+}
+
+TEST_F(TakeControllerTest, NormalityLevelsTheRecordedBuffersOnly) {
+  std::fill(Take().begin(), Take().end(), int16_t{1000});
+  Take()[5] = -1500;
+  form->RecordedBuffers = 1;
+  form->Normality();
+  EXPECT_EQ(Take()[5], 30000);
+  EXPECT_EQ(Take()[kBufferSamples - 1], -20000);
+  EXPECT_EQ(Take()[kBufferSamples], 1000);
+
+  // More buffers than the take holds: the whole take, nothing beyond it.
+  form->RecordedBuffers = 500;
+  form->Normality();
+  EXPECT_EQ(Take()[Take().size() - 1], -20000);
+  EXPECT_EQ(Take()[5], 30000);
+}
+
+TEST_F(TakeControllerTest, ClosingDuringARecordingStopsItWithoutLevelling) {
+  Click(form->RecButton);
+  Capture(Ramp(100, 1));
+  ScriptedWaveSession* in = wave.LastIn();
+  form->Close();
+  Dispatch();
+  EXPECT_FALSE(in->IsOpen());
+  EXPECT_EQ(form->RecordedBuffers, 23);
+  EXPECT_EQ(form->TakeBuffer, nullptr);
+}
+
+}  // namespace
+}  // namespace app::testing
