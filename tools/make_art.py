@@ -173,6 +173,27 @@ def text_alpha(c, text, font, x, baseline):
     return np.asarray(im, float) / 255.0
 
 
+def shifted(a, dx, dy):
+    """`a` moved by whole pixels, filled with 0."""
+    out = np.zeros_like(a)
+    h, w = a.shape
+    out[max(dy, 0):h + min(dy, 0), max(dx, 0):w + min(dx, 0)] = \
+        a[max(-dy, 0):h + min(-dy, 0), max(-dx, 0):w + min(-dx, 0)]
+    return out
+
+
+def paint_centred(c, layers, cx, press=0.0):
+    """Paints (colour, coverage) layers moved so that their ink is centred on column cx, and
+    `press` pixels right and down for a pressed button."""
+    ink = np.max([a for _, a in layers], axis=0) > 0.5
+    cols = np.nonzero(ink.any(axis=0))[0]
+    mid = (cols.min() + cols.max() + 1) / 2.0 / c.scale
+    dx = int(round((cx - mid) * c.scale))
+    p = int(press)
+    for colour, a in layers:
+        c.paint(colour, shifted(a, dx + p, p))
+
+
 def text_size(font, text):
     x0, y0, x1, y1 = font.getbbox(text, anchor="ls")
     return x1 - x0, -y0, x0  # width, cap height, left bearing
@@ -243,26 +264,23 @@ def draw_main(scale=1.0, pressed=None, icon=False, st=None):
         # PLAY: a triangle and the word, centred as one group on the upper half.
         tw, cap, bearing = text_size(font, "PLAY")
         tri_w, gap = 10, 6
-        group = tri_w + gap + tw
-        left = int(round(cx - group / 2))
+        left = 40
         baseline = int(round(cy - 24 + cap / 2))
         top = baseline - cap
         tri = [(left, top - 1), (left, baseline + 1), (left + tri_w, (top + baseline) / 2)]
-        c.paint(st.label, polygon_alpha(c, tri, play_dx, play_dx))
-        c.paint(st.label, text_alpha(c, "PLAY", font, left + tri_w + gap - bearing + play_dx,
-                                  baseline + play_dx))
+        paint_centred(c, [(st.label, polygon_alpha(c, tri)),
+                          (st.label, text_alpha(c, "PLAY", font, left + tri_w + gap - bearing,
+                                                baseline))], cx, play_dx)
         # REC: a red dot and the word, centred on the lower half.
         tw, cap, bearing = text_size(font, "REC")
         dot_r, gap = 5.5, 6
-        group = 2 * dot_r + gap + tw
-        left = int(round(cx - group / 2))
         baseline = int(round(cy + 25 + cap / 2))
         dot_y = baseline - cap / 2
-        c.paint(mix(st.red, (0, 0, 0), 0.5),
-                c.coverage(circle_sdf(c, left + dot_r + rec_dx, dot_y + rec_dx, dot_r + 1.0)))
-        c.paint(st.red, c.coverage(circle_sdf(c, left + dot_r + rec_dx, dot_y + rec_dx, dot_r)))
-        c.paint(st.label, text_alpha(c, "REC", font, left + 2 * dot_r + gap - bearing + rec_dx,
-                                  baseline + rec_dx))
+        paint_centred(c, [
+            (mix(st.red, (0, 0, 0), 0.5), c.coverage(circle_sdf(c, left + dot_r, dot_y, dot_r + 1))),
+            (st.red, c.coverage(circle_sdf(c, left + dot_r, dot_y, dot_r))),
+            (st.label, text_alpha(c, "REC", font, left + 2 * dot_r + gap - bearing, baseline))],
+            cx, rec_dx)
 
     # The minimise button and its bar: the trace runs over exactly the bar's pixels.
     mx, my, mr = MIN_DISC
@@ -302,13 +320,13 @@ def draw_main(scale=1.0, pressed=None, icon=False, st=None):
     if icon:
         c.paint(st.label, c.coverage(rounded_rect_sdf(c, sx - 9, sy - 9, sx + 9, sy + 9, 1.5)))
     else:
-        square = ((c.x >= sx - 5 + d) & (c.x < sx + 5 + d) & (c.y >= sy - 11 + d)
-                  & (c.y < sy - 1 + d)).astype(float)
-        c.paint(st.label, square)
+        square = ((c.x >= sx - 5) & (c.x < sx + 5) & (c.y >= sy - 11) & (c.y < sy - 1))
         font = ImageFont.truetype(FONTS + "DejaVuSansCondensed-Bold.ttf", 10)
         tw, cap, bearing = text_size(font, "STOP")
         left = int(round(sx - tw / 2)) - bearing
-        c.paint(st.label, text_alpha(c, "STOP", font, left + d, int(round(sy + 3 + cap)) + d))
+        text = text_alpha(c, "STOP", font, left, int(round(sy + 3 + cap)))
+        paint_centred(c, [(st.label, square.astype(float))], sx, d)
+        paint_centred(c, [(st.label, text)], sx, d)
 
     return c, alpha
 

@@ -105,6 +105,32 @@ TEST_P(Window, StripsShareThePaletteAndMatchTheSurfaceUnderTheirButton) {
   }
 }
 
+// Buttons stack in their stored order. Where a later button's image covers an earlier one, the
+// earlier one's pressed look must equal the surface there: the later button paints over it
+// with the surface's pixels.
+TEST_P(Window, PressedLooksStayClearOfTheButtonsAbove) {
+  const TWindow& w = GetParam();
+  const TBmp8 picture = Load(w.Picture());
+  for (size_t lower = 0; lower < w.Buttons.size(); ++lower) {
+    const TButton& a = w.Buttons[lower];
+    const TBmp8 aStrip = Load(a.Strip());
+    for (size_t upper = lower + 1; upper < w.Buttons.size(); ++upper) {
+      const TButton& b = w.Buttons[upper];
+      const TBmp8 bStrip = Load(b.Strip());
+      const uint8_t bKey = bStrip.At(0, b.Height - 1);
+      for (int y = std::max(a.Top, b.Top); y < std::min(a.Top + a.Height, b.Top + b.Height); ++y) {
+        for (int x = std::max(a.Left, b.Left); x < std::min(a.Left + a.Width, b.Left + b.Width);
+             ++x) {
+          if (bStrip.At(x - b.Left, y - b.Top) != bKey) {
+            ASSERT_EQ(aStrip.At(2 * a.Width + x - a.Left, y - a.Top), picture.At(x, y))
+                << a.Name << " pressed under " << b.Name << " at " << x << "," << y;
+          }
+        }
+      }
+    }
+  }
+}
+
 struct TRect {
   int32_t Left, Top, Right, Bottom;
 };
