@@ -89,8 +89,8 @@ class TForm1 : public platform::TForm {
   void LoadLayout();
 
   // Shared steps of the handlers and the tick.
-  void StopRecording();   // a second press on RecButton, or StopButton
-  void StopPlayback();    // a second press on PlayButton, or StopButton
+  void StopRecording();  // a second press on RecButton, or StopButton
+  void StopPlayback();   // a second press on PlayButton, or StopButton
   void ResetTrace();
   void DrawTraceColumn(bool playback);
   void SetButtonUp(skin::TCoolButton* button);

@@ -79,6 +79,13 @@ void TTimer::SetEnabled(bool enabled) {
   }
 }
 
+void TTimer::SetIdle(bool idle) {
+  if (idle != idle_) {
+    idle_ = idle;
+    Update();
+  }
+}
+
 void TTimer::Update() {
   if (!EventLoop::HasMain()) {
     return;
@@ -88,7 +95,7 @@ void TTimer::Update() {
     loop.RemoveTimer(timer_);
     timer_ = 0;
   }
-  if (enabled_ && interval_ > 0) {
+  if (enabled_ && !idle_ && interval_ > 0) {
     timer_ = loop.AddTimer(interval_, [this] {
       if (OnTimer) {
         OnTimer(this);

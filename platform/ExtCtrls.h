@@ -46,6 +46,11 @@ class TTimer : public TComponent {
   void SetInterval(uint32_t interval);  // 0 stops the timer
   bool Enabled() const { return enabled_; }
   void SetEnabled(bool enabled);
+  // While idle the timer keeps Enabled and Interval but arms no system timer, so nothing wakes
+  // the program for it: for an owner whose ticks have nothing to do for now. Leaving idle
+  // starts a fresh interval.
+  bool Idle() const { return idle_; }
+  void SetIdle(bool idle);
 
   TNotifyEvent OnTimer;
 
@@ -54,6 +59,7 @@ class TTimer : public TComponent {
 
   uint32_t interval_ = 1000;
   bool enabled_ = true;
+  bool idle_ = false;
   TimerId timer_ = 0;
 };
 

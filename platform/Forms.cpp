@@ -220,6 +220,9 @@ TModalResult TForm::ShowModal() {
       form->Hide();
     }
   } restore{this, alive};
+  // The modal window takes the mouse: a press in progress on another window ends here, since
+  // its release can no longer reach the control that has the capture.
+  ReleaseCapture();
   Show();
   EventLoop::Main().RunUntil([this, &alive] {
     if (!*alive) {

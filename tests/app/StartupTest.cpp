@@ -20,10 +20,9 @@ namespace waveerr = platform::waveerr;
 // The decoded built-in intro.
 std::vector<int16_t> DecodedIntro() {
   std::vector<int16_t> samples(kIntroAreaSamples);
-  assets::TDecodeResult result =
-      assets::DecompressBlock(assets::IntroBlock().data(), reinterpret_cast<uint8_t*>(samples.data()),
-                              static_cast<uint32_t>(assets::IntroBlock().size()),
-                              assets::IntroRoomBytes);
+  assets::TDecodeResult result = assets::DecompressBlock(
+      assets::IntroBlock().data(), reinterpret_cast<uint8_t*>(samples.data()),
+      static_cast<uint32_t>(assets::IntroBlock().size()), assets::IntroRoomBytes);
   EXPECT_TRUE(result.Complete());
   samples.resize(result.Count / 2);
   return samples;
@@ -46,25 +45,25 @@ TEST_F(StartupTest, WithRiravTheMainWindowComesAtOnceWithTheIntroInTheTake) {
   std::vector<int16_t> intro = DecodedIntro();
   int status = -1;
   RunSteps({[&] {
-              form = Form1;
-              ASSERT_NE(form, nullptr);
-              EXPECT_TRUE(form->Visible());
-              EXPECT_EQ(Application->MainForm(), form);
-              EXPECT_EQ(Application->Title(), "Orlenvo");
-              EXPECT_EQ(env.Window(*form)->Icon.Width, 32);
-              EXPECT_TRUE(wave.Sessions().empty());  // no intro
-              EXPECT_EQ(SplashForm, nullptr);
-              ASSERT_NE(Form2, nullptr);  // the hidden splash instance
-              EXPECT_FALSE(Form2->Visible());
-              EXPECT_EQ(form->Left(), 1024 - 166);
-              EXPECT_EQ(form->Top(), 768 - 196);
-              EXPECT_EQ(form->IntroSamples, static_cast<int32_t>(intro.size()));
-              EXPECT_TRUE(std::equal(intro.begin(), intro.end(), form->TakeBuffer));
-              EXPECT_EQ(form->TakeBuffer[intro.size()], 0);
-              EXPECT_EQ(form->RecordedBuffers, 23);
-              EXPECT_FALSE(form->Recording || form->Playing || form->FeedStopped);
-              ClickOff();
-            }});
+    form = Form1;
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->Visible());
+    EXPECT_EQ(Application->MainForm(), form);
+    EXPECT_EQ(Application->Title(), "Orlenvo");
+    EXPECT_EQ(env.Window(*form)->Icon.Width, 32);
+    EXPECT_TRUE(wave.Sessions().empty());  // no intro
+    EXPECT_EQ(SplashForm, nullptr);
+    ASSERT_NE(Form2, nullptr);  // the hidden splash instance
+    EXPECT_FALSE(Form2->Visible());
+    EXPECT_EQ(form->Left(), 1024 - 166);
+    EXPECT_EQ(form->Top(), 768 - 196);
+    EXPECT_EQ(form->IntroSamples, static_cast<int32_t>(intro.size()));
+    EXPECT_TRUE(std::equal(intro.begin(), intro.end(), form->TakeBuffer));
+    EXPECT_EQ(form->TakeBuffer[intro.size()], 0);
+    EXPECT_EQ(form->RecordedBuffers, 23);
+    EXPECT_FALSE(form->Recording || form->Playing || form->FeedStopped);
+    ClickOff();
+  }});
   status = RunProgram();
   EXPECT_EQ(status, 0);
   EXPECT_TRUE(Boxes().empty());
@@ -227,7 +226,9 @@ TEST_F(StartupTest, ScreenSizePlacesTheMainWindow) {
   EXPECT_TRUE(window->Borderless);
   EXPECT_EQ(window->Width(), 167);
   EXPECT_EQ(window->Height(), 170);
-  EXPECT_EQ(window->Shape.size(), 100u);
+  EXPECT_FALSE(window->Shape.empty());  // cut to the mask: the yellow corners are outside
+  EXPECT_FALSE(window->ShapeContains(0, 0));
+  EXPECT_TRUE(window->ShapeContains(83, 85));
 }
 
 }  // namespace

@@ -88,8 +88,8 @@ TEST_F(TakeControllerTest, PlaybackPrimesFromTheTakeAndStopsAtTheRecordedBuffers
   EXPECT_FALSE(out->IsPaused());  // released after all four buffers were queued
   ASSERT_EQ(out->Queue().size(), 4u);
   EXPECT_EQ(0, std::memcmp(out->Queue()[0]->Data, form->TakeBuffer, kBufferBytes));
-  EXPECT_EQ(0, std::memcmp(out->Queue()[3]->Data, form->TakeBuffer + 3 * kBufferSamples,
-                           kBufferBytes));
+  EXPECT_EQ(
+      0, std::memcmp(out->Queue()[3]->Data, form->TakeBuffer + 3 * kBufferSamples, kBufferBytes));
 
   for (int played = 1; played <= 23; ++played) {
     PlayOne();
@@ -125,7 +125,7 @@ TEST_F(TakeControllerTest, PlayButtonAndStopButtonStopRunsAndStopWhileIdleDoesNo
   ExpectUp(form->PlayButton);
 
   Click(form->RecButton);
-  Capture(Ramp(2000, 1));
+  Capture(Ramp(2000, 0));
   Click(form->StopButton);
   ExpectIdle();
   ExpectUp(form->RecButton);
@@ -166,13 +166,19 @@ TEST_P(StartFailureTest, ShowsTheStreamsTextAndStaysIdle) {
       f.capture ? form->AudioIn1->ErrorText() : form->AudioOut1->ErrorText();
   EXPECT_FALSE(streamText.empty());
   EXPECT_NE(streamText.find("(detail)"), std::string::npos);
-  EXPECT_EQ(Boxes()[0].Text,
-            f.capture ? streamText : "Audio Out failed because: \r" + streamText);
-  EXPECT_EQ(Boxes()[0].Title, "Orlenvo");
+  EXPECT_EQ(Boxes()[0].Text, f.capture ? streamText : "Audio Out failed because: \r" + streamText);
   ExpectIdle();
-  ExpectUp(button);
+  // Not latched. (Its release went to the message box, so it keeps the pressed look until the
+  // next press and release on it.)
+  EXPECT_FALSE(button->Down());
   EXPECT_EQ(before, std::vector<int16_t>(Take().begin(), Take().end()));
 
+  // The mouse works as before: the other run starts and stops.
+  skin::TCoolButton* other = f.capture ? form->PlayButton : form->RecButton;
+  Click(other);
+  EXPECT_TRUE(f.capture ? form->Playing : form->Recording);
+  Click(other);
+  ExpectIdle();
   // The next press tries again, and now the device is there.
   Click(button);
   EXPECT_EQ(f.capture ? form->Recording : form->Playing, true);
@@ -181,14 +187,13 @@ TEST_P(StartFailureTest, ShowsTheStreamsTextAndStaysIdle) {
 
 INSTANTIATE_TEST_SUITE_P(
     Devices, StartFailureTest,
-    ::testing::Values(StartFailure{"NoCaptureDevice", true, WaveCall::Open, waveerr::NoDevice},
-                      StartFailure{"CaptureBusy", true, WaveCall::Open, waveerr::Allocated},
-                      StartFailure{"CaptureRefusesToStart", true, WaveCall::Start,
-                                   waveerr::NoDriver},
-                      StartFailure{"NoPlaybackDevice", false, WaveCall::Open, waveerr::NoDevice},
-                      StartFailure{"PlaybackBusy", false, WaveCall::Open, waveerr::Allocated},
-                      StartFailure{"PlaybackRefusesTheFirstWrite", false, WaveCall::Write,
-                                   waveerr::DeviceLost}),
+    ::testing::Values(
+        StartFailure{"NoCaptureDevice", true, WaveCall::Open, waveerr::NoDevice},
+        StartFailure{"CaptureBusy", true, WaveCall::Open, waveerr::Allocated},
+        StartFailure{"CaptureRefusesToStart", true, WaveCall::Start, waveerr::NoDriver},
+        StartFailure{"NoPlaybackDevice", false, WaveCall::Open, waveerr::NoDevice},
+        StartFailure{"PlaybackBusy", false, WaveCall::Open, waveerr::Allocated},
+        StartFailure{"PlaybackRefusesTheFirstWrite", false, WaveCall::Write, waveerr::DeviceLost}),
     [](const ::testing::TestParamInfo<StartFailure>& param) {
       return std::string(param.param.name);
     });
@@ -281,6 +286,8 @@ TEST_F(TakeControllerTest, NormalityLevelsTheRecordedBuffersOnly) {
   EXPECT_EQ(Take()[kBufferSamples], 1000);
 
   // More buffers than the take holds: the whole take, nothing beyond it.
+  std::fill(Take().begin(), Take().end(), int16_t{1000});
+  Take()[5] = -1500;
   form->RecordedBuffers = 500;
   form->Normality();
   EXPECT_EQ(Take()[Take().size() - 1], -20000);

@@ -1,0 +1,31 @@
+// The program on the SDL backend: the desktop identity, SDL with its loop, windows and sound
+// devices, then the program block.
+#include <cstdio>
+#include <exception>
+
+#include "app/Program.h"
+#include "platform/CommandLine.h"
+#include "platform/Forms.h"
+#include "platform/WaveDevice.h"
+#include "platform/backend/sdl/SdlAppIdentity.h"
+#include "platform/backend/sdl/SdlEnvironment.h"
+#include "platform/backend/sdl/SdlWaveSystem.h"
+
+int main(int argc, char** argv) {
+  platform::SetCommandLine(argc, argv);
+  // Before SDL's video starts: it reads the window class once.
+  platform::sdl::ApplyAppIdentity("org.orlenvo.Orlenvo", "Orlenvo");
+  try {
+    platform::sdl::SdlEnvironment environment;
+    platform::sdl::SdlWaveSystem wave;
+    platform::SetWaveSystem(&wave);
+    int status = app::RunProgram();
+    // The windows, and with them the streams, go before the sound devices' system.
+    platform::Application->DestroyComponents();
+    platform::SetWaveSystem(nullptr);
+    return status;
+  } catch (const std::exception& fault) {
+    std::fprintf(stderr, "orlenvo: %s\n", fault.what());
+    return 1;
+  }
+}
