@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "SdlAudioFixture.h"
+#include "platform/backend/sdl/SdlWaveDevice.h"
 
 namespace audio::testing {
 namespace {
@@ -229,6 +230,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, SdlOpenFailureTest,
                                            OpenFailure{"NoSuchNumber", true, "disk", 22050, 7,
                                                        waveerr::BadDeviceId, ""}),
                          [](const auto& param) { return std::string(param.param.name); });
+
+TEST(SdlOpenFailureCode, TellsABusyDeviceFromAMissingOne) {
+  using platform::sdl::OpenFailureCode;
+  EXPECT_EQ(OpenFailureCode("ALSA: Couldn't open audio device: Device or resource busy"),
+            waveerr::Allocated);
+  EXPECT_EQ(OpenFailureCode("Device is in use by another application"), waveerr::Allocated);
+  EXPECT_EQ(OpenFailureCode("ALSA: Couldn't open audio device: No such file or directory"),
+            waveerr::NoDevice);
+  EXPECT_EQ(OpenFailureCode("Couldn't open /tmp/in.raw"), waveerr::NoDevice);
+  EXPECT_EQ(OpenFailureCode(""), waveerr::NoDevice);
+}
 
 }  // namespace
 }  // namespace audio::testing

@@ -10,14 +10,17 @@ constexpr uint32_t WatchIntervalMs = 250;
 // Sample frames SDL moves per callback: about 46 ms at 22050 Hz, few wake-ups, short waits.
 constexpr Uint16 DeviceFrames = 1024;
 
-bool MentionsBusy(std::string text) {
+}  // namespace
+
+WaveResult OpenFailureCode(const std::string& sdlError) {
+  std::string text = sdlError;
   for (char& c : text) {
     c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   }
-  return text.find("busy") != std::string::npos;
+  // Drivers say so in their own words: ALSA's EBUSY text, "in use", ...
+  bool busy = text.find("busy") != std::string::npos || text.find("in use") != std::string::npos;
+  return busy ? waveerr::Allocated : waveerr::NoDevice;
 }
-
-}  // namespace
 
 SdlWaveDevice::SdlWaveDevice(SdlWaveSystem& system, bool capture, const WAVEFORMATEX& format,
                              WaveNotify notify)
@@ -54,7 +57,7 @@ WaveResult SdlWaveDevice::OpenSdl(int32_t deviceId, SDL_AudioCallback callback,
   id_ = SDL_OpenAudioDevice(name, iscapture, &want, &have, 0);
   if (id_ == 0) {
     detail = SDL_GetError();
-    return MentionsBusy(detail) ? waveerr::Allocated : waveerr::NoDevice;
+    return OpenFailureCode(detail);
   }
   silence_ = have.silence;
   if (notify_.Loop != nullptr) {

@@ -10,6 +10,10 @@
 
 namespace platform::sdl {
 
+// The code for SDL's reason why a device did not open: Allocated when the device is busy,
+// else NoDevice.
+WaveResult OpenFailureCode(const std::string& sdlError);
+
 // What an SDL playback and capture device share: the SDL device and its thread, the queue of
 // headers (linked through their Next field, so queueing allocates nothing), the position,
 // and the watch for a device that SDL has stopped.
