@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -173,6 +174,8 @@ class TControl : public TComponent {
 
  private:
   friend class TWinControl;
+  friend class TForm;
+  friend class TControlCanvas;
   void HandleMouse(TMessage& message);
   void ParentFontChanged();
   void FontChanged();
@@ -258,6 +261,8 @@ class TWinControl : public TControl {
   virtual bool IsTopLevel() const { return false; }
   // Called after the shape changed.
   virtual void ShapeChanged() {}
+  // The canvas on this control's area of its window (a form's Canvas).
+  TCanvas* WindowCanvas();
 
  private:
   friend class TControl;
@@ -265,32 +270,39 @@ class TWinControl : public TControl {
   friend class TControlCanvas;
   friend class TForm;
   friend int SetWindowRgn(TWinControl* window, HRGN region, bool redraw);
+  friend TControl* FindDragTarget(TPoint screenPoint, bool allowDisabled);
 
   TWinControl* TopLevel();
   TPoint OffsetInTopLevel() const;
   void InsertControl(TControl* control);
   void RemoveControl(TControl* control);
-  // Painting, in top-level coordinates.
-  void PaintArea(const TRect& area);
+
+  // Painting, in top-level coordinates. PaintTree paints this control's background and its
+  // children inside `area`; PaintChild one child; PaintInvalid what waits for the next paint.
   void PaintTree(const TRect& area, TPoint offset);
-  void PaintControlsAbove(TControl* control, const TRect& area);
-  void PaintGraphic(TControl* control, const TRect& area, TPoint offset);
-
-  std::vector<TControl*> controls_;
-  std::unique_ptr<TRegion> region_;
-  bool realigning_ = false;
-
-  // Top-level state: the back buffer, the area waiting for the next paint, and the nesting
-  // of paints in progress.
-  PixelBuffer backBuffer_;
-  std::vector<TRect> invalid_;
-  int paintDepth_ = 0;
-  TRect paintClip_;
-  TRect pendingPresent_;
+  void PaintChild(TControl* child, const TRect& area, TPoint offset);
+  void PaintControlsAbove(TControl* control, const TRect& area, TPoint offset);
+  void PaintInvalid();
+  void AddInvalid(const TRect& area);
+  void RequestPaint();
+  // Drawing on the back buffer: presented when the outermost drawing ends.
   void BeginDrawing();
   void EndDrawing();
   void Drawn(const TRect& area);
-  void RequestPaint();
+  void PresentArea(const TRect& area);
+
+  std::vector<TControl*> controls_;
+  std::unique_ptr<TRegion> region_;
+  std::unique_ptr<TControlCanvas> canvas_;
+  bool realigning_ = false;
+
+  // Top-level state: the back buffer, the areas waiting for the next paint, the nesting of
+  // drawing in progress, the clip of the paint in progress and the area still to present.
+  PixelBuffer backBuffer_;
+  std::vector<TRect> invalid_;
+  int drawDepth_ = 0;
+  std::optional<TRect> paintClip_;
+  TRect pendingPresent_;
 };
 
 // Sets `region` as the shape of `window` (null: rectangular again): a shown window shows and

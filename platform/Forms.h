@@ -27,8 +27,6 @@ constexpr TModalResult mrIgnore = 5;
 constexpr TModalResult mrYes = 6;
 constexpr TModalResult mrNo = 7;
 
-class TFormCanvas;
-
 // A top-level window. Left and Top are the screen position of its client area; Width and
 // Height are its client size (a frame, if any, lies outside). Hidden until shown.
 //
@@ -63,7 +61,7 @@ class TForm : public TWinControl {
   void SetPosition(TPosition position) { position_ = position; }
 
   // Draws straight onto the window: each operation shows at once.
-  TCanvas* Canvas();
+  TCanvas* Canvas() { return WindowCanvas(); }
 
   // Shown, and raised above the app's other windows.
   void SetVisible(bool visible) override;
@@ -115,6 +113,7 @@ class TForm : public TWinControl {
  private:
   friend class TApplication;
   friend class TScreen;
+  friend TControl* FindDragTarget(TPoint screenPoint, bool allowDisabled);
   void HandleNative(const Message& message);
   void DragMove();
   void ApplyCursor();
@@ -131,7 +130,9 @@ class TForm : public TWinControl {
   TargetId target_ = 0;
   NativeWindowId window_ = 0;
   TCursor nativeCursor_ = crDefault;
-  std::unique_ptr<TFormCanvas> canvas_;
+  bool dragging_ = false;
+  // Shared with callbacks that may outlive the form (a pending dismissal, a nested loop).
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 // The application: owns the forms created through it, runs the main loop.
@@ -178,7 +179,10 @@ class TApplication : public TComponent {
   friend class TForm;
   void HandleNative(const Message& message);
   void FormGone(TForm* form);
+  // Whether input to `form` is blocked by a modal form above it.
+  bool InputBlocked(const TForm* form) const;
 
+  std::vector<TForm*> modalForms_;
   std::string title_;
   TForm* mainForm_ = nullptr;
   bool terminated_ = false;

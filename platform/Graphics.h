@@ -284,9 +284,9 @@ class TBitmap : public TGraphic {
   // BMP bytes: 8 bits per pixel when every pixel is a palette colour, else 24.
   std::vector<uint8_t> SaveToBytes() const;
 
-  // System resources: a canvas in use holds one. Dormant releases it; the pixels stay.
-  bool HandleAllocated() const { return canvas_ != nullptr; }
-  void Dormant();
+  // System resources: using the canvas allocates one. Dormant releases it; the pixels stay.
+  bool HandleAllocated() const { return handleAllocated_; }
+  void Dormant() { handleAllocated_ = false; }
   void FreeImage() { Dormant(); }
 
  private:
@@ -298,6 +298,7 @@ class TBitmap : public TGraphic {
   bool monochrome_ = false;
   TColor transparentColor_ = clDefault;
   TTransparentMode transparentMode_ = tmAuto;
+  bool handleAllocated_ = false;
   std::unique_ptr<TBitmapCanvas> canvas_;
 };
 

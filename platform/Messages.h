@@ -66,6 +66,7 @@ constexpr uint32_t CM_TEXTCHANGED = 0xB012;
 constexpr uint32_t CM_MOUSEENTER = 0xB013;     // LParam: the control, when passed on
 constexpr uint32_t CM_MOUSELEAVE = 0xB014;     // LParam: the control, when passed on
 constexpr uint32_t CM_BUTTONPRESSED = 0xB018;  // WParam: group number, LParam: the sender
+constexpr uint32_t CM_RELEASE = 0xB021;        // posted: free the form
 constexpr uint32_t CM_SHOWHINTCHANGED = 0xB022;
 constexpr uint32_t CM_PARENTSHOWHINTCHANGED = 0xB023;
 constexpr uint32_t CM_SYSCOLORCHANGE = 0xB024;

@@ -69,6 +69,7 @@ class SdlWindowSystem final : public WindowSystem {
   bool Open(Window& window);
   void Close(Window& window);
   void ApplyShape(Window& window);
+  void ApplyIcon(Window& window);
   void Blit(Window& window, const TRect& area);
   SDL_Cursor* SystemCursor(TCursor cursor);
 

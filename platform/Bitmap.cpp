@@ -1,0 +1,245 @@
+#include <algorithm>
+#include <vector>
+
+#include "platform/BmpCodec.h"
+#include "platform/Graphics.h"
+
+namespace platform {
+
+// The canvas on a bitmap's own pixels.
+class TBitmapCanvas final : public TCanvas {
+ public:
+  explicit TBitmapCanvas(TBitmap& bitmap) : bitmap_(bitmap) {}
+  TRect ClipRect() override { return bitmap_.pixels_.BoundsRect(); }
+
+ protected:
+  PixelBuffer* Surface() override { return &bitmap_.pixels_; }
+  TPoint Origin() override { return {0, 0}; }
+  TRect SurfaceClip() override { return bitmap_.pixels_.BoundsRect(); }
+  void Changed(const TRect& area) override {
+    TCanvas::Changed(area);
+    bitmap_.PixelsChanged();
+  }
+
+ private:
+  TBitmap& bitmap_;
+};
+
+TBitmap::TBitmap() = default;
+
+TBitmap::TBitmap(int width, int height) : pixels_(width, height, static_cast<uint32_t>(clWhite)) {}
+
+TBitmap::~TBitmap() = default;
+
+void TBitmap::PixelsChanged() {
+  Changed();
+}
+
+void TBitmap::Draw(TCanvas& canvas, const TRect& rect) {
+  if (Empty()) {
+    return;
+  }
+  if (!Transparent()) {
+    canvas.DrawPixels(rect.Left, rect.Top, pixels_, nullptr);
+    return;
+  }
+  uint32_t key = static_cast<uint32_t>(ColorToRGB(TransparentColor()));
+  std::vector<uint8_t> mask(static_cast<size_t>(Width()) * Height());
+  for (int y = 0; y < Height(); ++y) {
+    for (int x = 0; x < Width(); ++x) {
+      mask[static_cast<size_t>(y) * Width() + x] = pixels_.At(x, y) != key ? 1 : 0;
+    }
+  }
+  canvas.DrawPixels(rect.Left, rect.Top, pixels_, &mask);
+}
+
+std::unique_ptr<TGraphic> TBitmap::Clone() const {
+  auto copy = std::make_unique<TBitmap>();
+  copy->Assign(this);
+  return copy;
+}
+
+void TBitmap::SetWidth(int width) {
+  SetSize(width, Height());
+}
+
+void TBitmap::SetHeight(int height) {
+  SetSize(Width(), height);
+}
+
+void TBitmap::SetSize(int width, int height) {
+  width = std::max(width, 0);
+  height = std::max(height, 0);
+  if (width == Width() && height == Height()) {
+    return;
+  }
+  // A zero side leaves nothing; growing from nothing starts white.
+  if (width == 0 || height == 0) {
+    pixels_ = PixelBuffer();
+  } else {
+    pixels_.Resize(width, height, static_cast<uint32_t>(clWhite));
+  }
+  Changed();
+}
+
+TCanvas* TBitmap::Canvas() {
+  if (!canvas_) {
+    canvas_ = std::make_unique<TBitmapCanvas>(*this);
+  }
+  handleAllocated_ = true;
+  return canvas_.get();
+}
+
+TColor TBitmap::Pixel(int x, int y) const {
+  if (!pixels_.Contains(x, y)) {
+    return clNone;
+  }
+  return static_cast<TColor>(pixels_.At(x, y));
+}
+
+void TBitmap::SetPixels(PixelBuffer pixels) {
+  pixels_ = std::move(pixels);
+  Changed();
+}
+
+void TBitmap::SetPalette(std::vector<TColor> palette) {
+  palette_ = std::move(palette);
+  Changed();
+}
+
+TColor TBitmap::TransparentColor() const {
+  if (transparentMode_ == tmFixed) {
+    return transparentColor_;
+  }
+  if (Empty()) {
+    return clNone;
+  }
+  if (monochrome_) {
+    return clWhite;
+  }
+  return Pixel(0, Height() - 1);
+}
+
+void TBitmap::SetTransparentColor(TColor color) {
+  transparentColor_ = color;
+  transparentMode_ = color == clDefault ? tmAuto : tmFixed;
+  Changed();
+}
+
+void TBitmap::SetTransparentMode(TTransparentMode mode) {
+  if (mode == transparentMode_) {
+    return;
+  }
+  transparentMode_ = mode;
+  if (mode == tmAuto) {
+    transparentColor_ = clDefault;
+  } else {
+    transparentColor_ = TransparentColor();
+  }
+  Changed();
+}
+
+void TBitmap::Assign(const TBitmap* source) {
+  if (source == this) {
+    return;
+  }
+  if (source == nullptr) {
+    pixels_ = PixelBuffer();
+    palette_.clear();
+    monochrome_ = false;
+    transparentColor_ = clDefault;
+    transparentMode_ = tmAuto;
+  } else {
+    pixels_ = source->pixels_;
+    palette_ = source->palette_;
+    monochrome_ = source->monochrome_;
+    transparentColor_ = source->transparentColor_;
+    transparentMode_ = source->transparentMode_;
+    if (source->Transparent() != Transparent()) {
+      // Quietly: one change notification for the whole copy.
+      auto onChange = std::move(OnChange);
+      OnChange = nullptr;
+      SetTransparent(source->Transparent());
+      OnChange = std::move(onChange);
+    }
+  }
+  Changed();
+}
+
+bool TBitmap::LoadFromBytes(std::span<const uint8_t> bytes) {
+  std::optional<DecodedBmp> decoded = DecodeBmp(bytes);
+  transparentColor_ = clDefault;
+  transparentMode_ = tmAuto;
+  if (!decoded) {
+    pixels_ = PixelBuffer();
+    palette_.clear();
+    monochrome_ = false;
+    Changed();
+    return false;
+  }
+  pixels_ = std::move(decoded->Pixels);
+  palette_ = std::move(decoded->Palette);
+  monochrome_ = decoded->Monochrome;
+  Changed();
+  return true;
+}
+
+bool TBitmap::LoadFromStream(TStream& stream) {
+  std::vector<uint8_t> bytes(stream.Size() - stream.Position());
+  bytes.resize(stream.Read(bytes.data(), bytes.size()));
+  return LoadFromBytes(bytes);
+}
+
+std::vector<uint8_t> TBitmap::SaveToBytes() const {
+  return EncodeBmp(pixels_, palette_);
+}
+
+TPicture::TPicture() = default;
+
+TPicture::~TPicture() {
+  if (graphic_) {
+    graphic_->OnChange = nullptr;
+  }
+}
+
+void TPicture::Changed() {
+  if (OnChange) {
+    OnChange(this);
+  }
+}
+
+void TPicture::Adopt(std::unique_ptr<TGraphic> graphic) {
+  graphic_ = std::move(graphic);
+  if (graphic_) {
+    graphic_->OnChange = [this](TObject*) { Changed(); };
+  }
+  Changed();
+}
+
+void TPicture::SetGraphic(const TGraphic* graphic) {
+  Adopt(graphic != nullptr ? graphic->Clone() : nullptr);
+}
+
+TBitmap* TPicture::Bitmap() {
+  if (auto* bitmap = dynamic_cast<TBitmap*>(graphic_.get())) {
+    return bitmap;
+  }
+  Adopt(std::make_unique<TBitmap>());
+  return static_cast<TBitmap*>(graphic_.get());
+}
+
+void TPicture::Assign(const TPicture* source) {
+  if (source == this) {
+    return;
+  }
+  SetGraphic(source != nullptr ? source->Graphic() : nullptr);
+}
+
+bool TPicture::LoadFromBytes(std::span<const uint8_t> bytes) {
+  auto bitmap = std::make_unique<TBitmap>();
+  bool ok = bitmap->LoadFromBytes(bytes);
+  Adopt(std::move(bitmap));
+  return ok;
+}
+
+}  // namespace platform

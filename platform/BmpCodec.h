@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "platform/PixelBuffer.h"
+
+namespace platform {
+
+struct DecodedBmp {
+  PixelBuffer Pixels;            // 0x00BBGGRR
+  std::vector<int32_t> Palette;  // plain colours; empty without a palette
+  bool Monochrome = false;       // one bit per pixel
+};
+
+// Reads BMP file bytes: BITMAPCOREHEADER or BITMAPINFOHEADER (and its longer versions), 1, 4
+// or 8 bits per pixel with a palette, 24 or 32 without, uncompressed, bottom-up or top-down.
+// Returns nothing for anything else, for data that is cut short or inconsistent (a palette or
+// rows beyond the data, a pixel index beyond the palette), and for images above kMaxPixels.
+std::optional<DecodedBmp> DecodeBmp(std::span<const uint8_t> bytes);
+
+// BMP file bytes: 8 bits per pixel when `palette` (at most 256 entries) holds every pixel's
+// colour, else 24 bits per pixel.
+std::vector<uint8_t> EncodeBmp(const PixelBuffer& pixels, const std::vector<int32_t>& palette);
+
+constexpr int64_t kMaxBmpPixels = 64LL * 1024 * 1024;
+constexpr int32_t kMaxBmpSide = 32768;
+
+}  // namespace platform

@@ -1,0 +1,55 @@
+#include "platform/PixelBuffer.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace platform {
+
+PixelBuffer::PixelBuffer(int width, int height, uint32_t fill)
+    : width_(std::max(width, 0)), height_(std::max(height, 0)) {
+  if (width_ == 0 || height_ == 0) {
+    width_ = height_ = 0;
+  }
+  pixels_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_), fill);
+}
+
+void PixelBuffer::Resize(int width, int height, uint32_t fill) {
+  if (width == width_ && height == height_) {
+    return;
+  }
+  PixelBuffer resized(width, height, fill);
+  resized.CopyFrom(*this, BoundsRect(), 0, 0, resized.BoundsRect());
+  *this = std::move(resized);
+}
+
+void PixelBuffer::Fill(const TRect& area, uint32_t value) {
+  TRect r = Intersect(area, BoundsRect());
+  for (int y = r.Top; y < r.Bottom; ++y) {
+    std::fill_n(pixels_.begin() + static_cast<std::ptrdiff_t>(Index(r.Left, y)), r.Width(), value);
+  }
+}
+
+void PixelBuffer::CopyFrom(const PixelBuffer& source, const TRect& from, int x, int y,
+                           const TRect& clip) {
+  // Clip the source rectangle to the source, then its image here to this buffer and `clip`.
+  TRect src = Intersect(from, source.BoundsRect());
+  if (src.IsEmpty()) {
+    return;
+  }
+  int dx = x - from.Left;
+  int dy = y - from.Top;
+  TRect dest = Intersect(Intersect(src.Offset(dx, dy), BoundsRect()), clip);
+  if (dest.IsEmpty()) {
+    return;
+  }
+  bool same = &source == this;
+  for (int row = 0; row < dest.Height(); ++row) {
+    // Copying within one buffer downwards must go from the bottom row up.
+    int r = (same && dy > 0) ? dest.Height() - 1 - row : row;
+    const uint32_t* in = source.pixels_.data() + source.Index(dest.Left - dx, dest.Top + r - dy);
+    uint32_t* out = pixels_.data() + Index(dest.Left, dest.Top + r);
+    std::memmove(out, in, static_cast<size_t>(dest.Width()) * sizeof(uint32_t));
+  }
+}
+
+}  // namespace platform

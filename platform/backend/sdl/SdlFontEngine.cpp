@@ -1,0 +1,136 @@
+#include "platform/backend/sdl/SdlFontEngine.h"
+
+#include <algorithm>
+#include <string>
+
+namespace platform::sdl {
+
+namespace {
+
+const char* const kFontDirs[] = {"/usr/share/fonts/truetype/dejavu/",
+                                 "/usr/share/fonts/dejavu/", "/usr/share/fonts/TTF/"};
+
+const char* FaceFile(bool bold, bool italic) {
+  if (bold && italic) {
+    return "DejaVuSans-BoldOblique.ttf";
+  }
+  if (bold) {
+    return "DejaVuSans-Bold.ttf";
+  }
+  if (italic) {
+    return "DejaVuSans-Oblique.ttf";
+  }
+  return "DejaVuSans.ttf";
+}
+
+int PixelSize(const FontSpec& font) {
+  int p = font.Height < 0 ? -font.Height : font.Height * 4 / 5;
+  return std::clamp(p, 1, 512);
+}
+
+}  // namespace
+
+SdlFontEngine::SdlFontEngine() : ready_(TTF_WasInit() != 0 || TTF_Init() == 0) {}
+
+SdlFontEngine::~SdlFontEngine() {
+  for (auto& [key, font] : fonts_) {
+    if (font != nullptr) {
+      TTF_CloseFont(font);
+    }
+  }
+  if (ready_) {
+    TTF_Quit();
+  }
+}
+
+TTF_Font* SdlFontEngine::Open(const FontSpec& font) {
+  if (!ready_) {
+    return nullptr;
+  }
+  auto key = std::make_tuple(PixelSize(font), font.Bold, font.Italic);
+  auto it = fonts_.find(key);
+  if (it != fonts_.end()) {
+    return it->second;
+  }
+  TTF_Font* opened = nullptr;
+  for (const char* dir : kFontDirs) {
+    std::string path = std::string(dir) + FaceFile(font.Bold, font.Italic);
+    opened = TTF_OpenFont(path.c_str(), std::get<0>(key));
+    if (opened != nullptr) {
+      break;
+    }
+  }
+  fonts_[key] = opened;  // a failure is remembered too: the box font stands in
+  return opened;
+}
+
+TSize SdlFontEngine::MeasureLine(const FontSpec& font, std::string_view text) {
+  TTF_Font* f = Open(font);
+  if (f == nullptr) {
+    return FontEngine::BoxFont().MeasureLine(font, text);
+  }
+  int w = 0;
+  int h = 0;
+  if (!text.empty() && TTF_SizeUTF8(f, std::string(text).c_str(), &w, &h) != 0) {
+    w = 0;
+  }
+  return {w, TTF_FontHeight(f)};
+}
+
+int SdlFontEngine::LineHeight(const FontSpec& font) {
+  TTF_Font* f = Open(font);
+  return f != nullptr ? TTF_FontHeight(f) : FontEngine::BoxFont().LineHeight(font);
+}
+
+void SdlFontEngine::DrawLine(PixelBuffer& target, const TRect& clip, int x, int y,
+                             const FontSpec& font, std::string_view text, uint32_t bgr) {
+  TTF_Font* f = Open(font);
+  if (f == nullptr) {
+    FontEngine::BoxFont().DrawLine(target, clip, x, y, font, text, bgr);
+    return;
+  }
+  if (text.empty()) {
+    return;
+  }
+  SDL_Color color{static_cast<Uint8>(bgr & 0xFF), static_cast<Uint8>((bgr >> 8) & 0xFF),
+                  static_cast<Uint8>((bgr >> 16) & 0xFF), 255};
+  SDL_Surface* rendered = TTF_RenderUTF8_Blended(f, std::string(text).c_str(), color);
+  if (rendered == nullptr) {
+    return;
+  }
+  SDL_Surface* argb = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_FreeSurface(rendered);
+  if (argb == nullptr) {
+    return;
+  }
+  TRect area = Intersect(Intersect(clip, target.BoundsRect()), Bounds(x, y, argb->w, argb->h));
+  if (!area.IsEmpty() && SDL_LockSurface(argb) == 0) {
+    for (int py = area.Top; py < area.Bottom; ++py) {
+      const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) +
+                                                        static_cast<ptrdiff_t>(py - y) * argb->pitch);
+      for (int px = area.Left; px < area.Right; ++px) {
+        Uint32 s = row[px - x];
+        uint32_t a = s >> 24;
+        if (a == 0) {
+          continue;
+        }
+        uint32_t d = target.At(px, py);
+        // Source is ARGB, the target 0x00BBGGRR: blend channel by channel.
+        uint32_t sr = (s >> 16) & 0xFF;
+        uint32_t sg = (s >> 8) & 0xFF;
+        uint32_t sb = s & 0xFF;
+        uint32_t dr = d & 0xFF;
+        uint32_t dg = (d >> 8) & 0xFF;
+        uint32_t db = (d >> 16) & 0xFF;
+        uint32_t r = (sr * a + dr * (255 - a)) / 255;
+        uint32_t g = (sg * a + dg * (255 - a)) / 255;
+        uint32_t b = (sb * a + db * (255 - a)) / 255;
+        target.Set(px, py, r | (g << 8) | (b << 16));
+      }
+    }
+    SDL_UnlockSurface(argb);
+  }
+  SDL_FreeSurface(argb);
+}
+
+}  // namespace platform::sdl

@@ -1,0 +1,511 @@
+#include "platform/backend/sdl/SdlWindowSystem.h"
+
+#include <SDL_shape.h>
+
+#include <algorithm>
+
+#include "platform/Messages.h"
+
+namespace platform::sdl {
+
+namespace {
+
+uintptr_t MouseFlags(Uint32 buttons) {
+  uintptr_t flags = 0;
+  if ((buttons & SDL_BUTTON_LMASK) != 0) {
+    flags |= MK_LBUTTON;
+  }
+  if ((buttons & SDL_BUTTON_RMASK) != 0) {
+    flags |= MK_RBUTTON;
+  }
+  if ((buttons & SDL_BUTTON_MMASK) != 0) {
+    flags |= MK_MBUTTON;
+  }
+  SDL_Keymod mod = SDL_GetModState();
+  if ((mod & KMOD_SHIFT) != 0) {
+    flags |= MK_SHIFT;
+  }
+  if ((mod & KMOD_CTRL) != 0) {
+    flags |= MK_CONTROL;
+  }
+  return flags;
+}
+
+SDL_Rect ToSdl(const TRect& r) {
+  return {r.Left, r.Top, r.Width(), r.Height()};
+}
+
+}  // namespace
+
+SdlWindowSystem::SdlWindowSystem() {
+  // Without this SDL may present through a GL texture, and shaped windows lose their shape.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // A press on a window that has no focus yet is still a press.
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+}
+
+SdlWindowSystem::~SdlWindowSystem() {
+  for (auto& [id, window] : windows_) {
+    Close(window);
+  }
+  SDL_SetCursor(SDL_GetDefaultCursor());
+  for (auto& [shape, cursor] : cursors_) {
+    SDL_FreeCursor(cursor);
+  }
+}
+
+SdlWindowSystem::Window* SdlWindowSystem::Get(NativeWindowId window) {
+  auto it = windows_.find(window);
+  return it != windows_.end() ? &it->second : nullptr;
+}
+
+SdlWindowSystem::Window* SdlWindowSystem::FindSdl(Uint32 sdlId, NativeWindowId* id) {
+  for (auto& [key, window] : windows_) {
+    if (window.Handle != nullptr && window.SdlId == sdlId) {
+      if (id != nullptr) {
+        *id = key;
+      }
+      return &window;
+    }
+  }
+  return nullptr;
+}
+
+SDL_Window* SdlWindowSystem::NativeHandle(NativeWindowId window) const {
+  auto it = windows_.find(window);
+  return it != windows_.end() ? it->second.Handle : nullptr;
+}
+
+bool SdlWindowSystem::Open(Window& w) {
+  Uint32 flags = SDL_WINDOW_HIDDEN;
+  if (w.Borderless) {
+    // Shaped windows take unsigned coordinates and start off screen; the position is set once
+    // the shape is (ApplyShape).
+    w.Handle = SDL_CreateShapedWindow(w.Title.c_str(), 0, 0, static_cast<unsigned>(w.Width),
+                                      static_cast<unsigned>(w.Height),
+                                      flags | SDL_WINDOW_BORDERLESS);
+    w.Shaped = w.Handle != nullptr;
+    if (w.Handle == nullptr) {
+      // No shape support: a plain borderless window.
+      w.Handle = SDL_CreateWindow(w.Title.c_str(), w.Left, w.Top, w.Width, w.Height,
+                                  flags | SDL_WINDOW_BORDERLESS);
+    }
+  } else {
+    w.Shaped = false;
+    w.Handle = SDL_CreateWindow(w.Title.c_str(), w.Left, w.Top, w.Width, w.Height, flags);
+  }
+  if (w.Handle == nullptr) {
+    return false;
+  }
+  w.SdlId = SDL_GetWindowID(w.Handle);
+  ApplyShape(w);
+  SDL_SetWindowPosition(w.Handle, w.Left, w.Top);
+  ApplyIcon(w);
+  if (w.Visible) {
+    SDL_ShowWindow(w.Handle);
+  }
+  if (!w.Last.IsEmpty()) {
+    Blit(w, w.Last.BoundsRect());
+  }
+  return true;
+}
+
+void SdlWindowSystem::Close(Window& w) {
+  if (w.Handle != nullptr) {
+    SDL_DestroyWindow(w.Handle);
+    w.Handle = nullptr;
+  }
+}
+
+NativeWindowId SdlWindowSystem::CreateWindow(const WindowParams& params) {
+  Window w;
+  w.Target = params.Target;
+  w.Borderless = params.Borderless;
+  w.Left = params.Left;
+  w.Top = params.Top;
+  w.Width = std::max(params.Width, 1);
+  w.Height = std::max(params.Height, 1);
+  w.Title = params.Title;
+  if (!Open(w)) {
+    return 0;
+  }
+  NativeWindowId id = nextId_++;
+  windows_.emplace(id, std::move(w));
+  return id;
+}
+
+void SdlWindowSystem::DestroyWindow(NativeWindowId window) {
+  if (Window* w = Get(window)) {
+    Close(*w);
+    windows_.erase(window);
+  }
+  if (pressed_ == window) {
+    pressed_ = 0;
+  }
+}
+
+void SdlWindowSystem::Blit(Window& w, const TRect& area) {
+  SDL_Surface* target = SDL_GetWindowSurface(w.Handle);
+  if (target == nullptr || w.Last.IsEmpty()) {
+    return;
+  }
+  TRect clip = Intersect(area, w.Last.BoundsRect());
+  if (clip.IsEmpty()) {
+    return;
+  }
+  SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
+      w.Last.Data(), w.Last.Width(), w.Last.Height(), 32, w.Last.Pitch(), SDL_PIXELFORMAT_XBGR8888);
+  if (source == nullptr) {
+    return;
+  }
+  SDL_Rect from = ToSdl(clip);
+  SDL_Rect to = from;
+  SDL_BlitSurface(source, &from, target, &to);
+  SDL_FreeSurface(source);
+  SDL_Rect update = ToSdl(clip);
+  SDL_UpdateWindowSurfaceRects(w.Handle, &update, 1);
+}
+
+void SdlWindowSystem::Present(NativeWindowId window, const PixelBuffer& pixels,
+                              const TRect& area) {
+  Window* w = Get(window);
+  if (w == nullptr || w->Handle == nullptr) {
+    return;
+  }
+  if (w->Last.Width() != pixels.Width() || w->Last.Height() != pixels.Height()) {
+    w->Last = pixels;
+  } else {
+    w->Last.CopyFrom(pixels, area, area.Left, area.Top, w->Last.BoundsRect());
+  }
+  Blit(*w, area);
+}
+
+void SdlWindowSystem::ApplyShape(Window& w) {
+  if (!w.Shaped || w.Handle == nullptr) {
+    return;
+  }
+  SDL_Surface* mask =
+      SDL_CreateRGBSurfaceWithFormat(0, w.Width, w.Height, 32, SDL_PIXELFORMAT_RGBA32);
+  if (mask == nullptr) {
+    return;
+  }
+  Uint32 opaque = SDL_MapRGBA(mask->format, 255, 255, 255, 255);
+  SDL_FillRect(mask, nullptr, SDL_MapRGBA(mask->format, 0, 0, 0, 0));
+  if (w.Shape.empty()) {
+    SDL_FillRect(mask, nullptr, opaque);
+  } else {
+    for (const TRect& r : w.Shape) {
+      SDL_Rect rect = ToSdl(Intersect(r, Bounds(0, 0, w.Width, w.Height)));
+      if (rect.w > 0 && rect.h > 0) {
+        SDL_FillRect(mask, &rect, opaque);
+      }
+    }
+  }
+  SDL_WindowShapeMode mode;
+  mode.mode = ShapeModeBinarizeAlpha;
+  mode.parameters.binarizationCutoff = 128;
+  SDL_SetWindowShape(w.Handle, mask, &mode);
+  SDL_FreeSurface(mask);
+  // The first shape moves a shaped window from its off-screen start: put it where it belongs.
+  SDL_SetWindowPosition(w.Handle, w.Left, w.Top);
+}
+
+void SdlWindowSystem::SetShape(NativeWindowId window, const std::vector<TRect>& rects) {
+  if (Window* w = Get(window)) {
+    w->Shape = rects;
+    ApplyShape(*w);
+  }
+}
+
+void SdlWindowSystem::SetBorderless(NativeWindowId window, bool borderless) {
+  Window* w = Get(window);
+  if (w == nullptr || w->Borderless == borderless) {
+    return;
+  }
+  // Only a window created borderless can be shaped: make it again as the other kind.
+  w->Borderless = borderless;
+  Close(*w);
+  Open(*w);
+  if (w->Handle != nullptr && w->Cursor != crDefault) {
+    SDL_SetCursor(SystemCursor(w->Cursor));
+  }
+}
+
+void SdlWindowSystem::SetTitle(NativeWindowId window, const std::string& title) {
+  if (Window* w = Get(window)) {
+    w->Title = title;
+    if (w->Handle != nullptr) {
+      SDL_SetWindowTitle(w->Handle, title.c_str());
+    }
+  }
+}
+
+void SdlWindowSystem::Move(NativeWindowId window, int left, int top) {
+  if (Window* w = Get(window)) {
+    w->Left = left;
+    w->Top = top;
+    if (w->Handle != nullptr) {
+      SDL_SetWindowPosition(w->Handle, left, top);
+    }
+  }
+}
+
+void SdlWindowSystem::Resize(NativeWindowId window, int width, int height) {
+  Window* w = Get(window);
+  if (w == nullptr || w->Handle == nullptr) {
+    return;
+  }
+  w->Width = std::max(width, 1);
+  w->Height = std::max(height, 1);
+  SDL_SetWindowSize(w->Handle, w->Width, w->Height);
+  w->Last.Resize(w->Width, w->Height);
+  ApplyShape(*w);
+}
+
+void SdlWindowSystem::Show(NativeWindowId window) {
+  Window* w = Get(window);
+  if (w == nullptr || w->Handle == nullptr) {
+    return;
+  }
+  w->Visible = true;
+  SDL_ShowWindow(w->Handle);
+  SDL_RaiseWindow(w->Handle);
+  Blit(*w, w->Last.BoundsRect());
+}
+
+void SdlWindowSystem::Hide(NativeWindowId window) {
+  if (Window* w = Get(window); w != nullptr && w->Handle != nullptr) {
+    w->Visible = false;
+    SDL_HideWindow(w->Handle);
+  }
+}
+
+void SdlWindowSystem::Minimize(NativeWindowId window) {
+  if (Window* w = Get(window); w != nullptr && w->Handle != nullptr) {
+    SDL_MinimizeWindow(w->Handle);
+  }
+}
+
+void SdlWindowSystem::Restore(NativeWindowId window) {
+  if (Window* w = Get(window); w != nullptr && w->Handle != nullptr) {
+    SDL_RestoreWindow(w->Handle);
+    Blit(*w, w->Last.BoundsRect());
+  }
+}
+
+SDL_Cursor* SdlWindowSystem::SystemCursor(TCursor cursor) {
+  SDL_SystemCursor shape = SDL_SYSTEM_CURSOR_ARROW;
+  switch (cursor) {
+    case crHandPoint:
+      shape = SDL_SYSTEM_CURSOR_HAND;
+      break;
+    case crHourGlass:
+      shape = SDL_SYSTEM_CURSOR_WAIT;
+      break;
+    case crDrag:
+    case crSizeAll:
+      shape = SDL_SYSTEM_CURSOR_SIZEALL;
+      break;
+    case crIBeam:
+      shape = SDL_SYSTEM_CURSOR_IBEAM;
+      break;
+    case crCross:
+      shape = SDL_SYSTEM_CURSOR_CROSSHAIR;
+      break;
+    case crNo:
+      shape = SDL_SYSTEM_CURSOR_NO;
+      break;
+    default:
+      break;
+  }
+  auto it = cursors_.find(shape);
+  if (it != cursors_.end()) {
+    return it->second;
+  }
+  SDL_Cursor* made = SDL_CreateSystemCursor(shape);
+  if (made != nullptr) {
+    cursors_[shape] = made;
+  }
+  return made;
+}
+
+void SdlWindowSystem::SetCursor(NativeWindowId window, TCursor cursor) {
+  Window* w = Get(window);
+  if (w == nullptr) {
+    return;
+  }
+  w->Cursor = cursor;
+  // SDL has one cursor; it belongs to the window under the pointer.
+  SDL_Window* focus = SDL_GetMouseFocus();
+  if (focus == nullptr || focus == w->Handle) {
+    if (SDL_Cursor* c = SystemCursor(cursor)) {
+      SDL_SetCursor(c);
+    }
+  }
+}
+
+void SdlWindowSystem::ApplyIcon(Window& w) {
+  const IconImage& icon = w.Icon;
+  if (w.Handle == nullptr || icon.Width <= 0 || icon.Height <= 0 ||
+      icon.Rgba.size() < static_cast<size_t>(icon.Width) * icon.Height * 4) {
+    return;
+  }
+  std::vector<uint8_t> pixels = icon.Rgba;  // SDL wants a writable buffer
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+      pixels.data(), icon.Width, icon.Height, 32, icon.Width * 4, SDL_PIXELFORMAT_RGBA32);
+  if (surface != nullptr) {
+    SDL_SetWindowIcon(w.Handle, surface);
+    SDL_FreeSurface(surface);
+  }
+}
+
+void SdlWindowSystem::SetIcon(NativeWindowId window, const IconImage& icon) {
+  if (Window* w = Get(window)) {
+    w->Icon = icon;
+    ApplyIcon(*w);
+  }
+}
+
+TPoint SdlWindowSystem::PointerPosition() {
+  int x = 0;
+  int y = 0;
+  SDL_GetGlobalMouseState(&x, &y);
+  return {x, y};
+}
+
+uint32_t SdlWindowSystem::PointerButtons() {
+  Uint32 state = SDL_GetGlobalMouseState(nullptr, nullptr);
+  uint32_t buttons = 0;
+  if ((state & SDL_BUTTON_LMASK) != 0) {
+    buttons |= kButtonLeft;
+  }
+  if ((state & SDL_BUTTON_RMASK) != 0) {
+    buttons |= kButtonRight;
+  }
+  if ((state & SDL_BUTTON_MMASK) != 0) {
+    buttons |= kButtonMiddle;
+  }
+  return buttons;
+}
+
+TSize SdlWindowSystem::ScreenSize() {
+  SDL_Rect bounds;
+  if (SDL_GetDisplayBounds(0, &bounds) != 0) {
+    return {0, 0};
+  }
+  return {bounds.w, bounds.h};
+}
+
+bool SdlWindowSystem::Route(EventLoop& loop, const SDL_Event& event) {
+  NativeWindowId id = 0;
+  switch (event.type) {
+    case SDL_MOUSEMOTION: {
+      Window* w = FindSdl(event.motion.windowID, &id);
+      if (w != nullptr) {
+        loop.Post(w->Target, Message{WM_MOUSEMOVE, MouseFlags(event.motion.state),
+                                     MakePointParam(event.motion.x, event.motion.y)});
+      }
+      return true;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      Window* w = FindSdl(event.button.windowID, &id);
+      if (w == nullptr) {
+        return true;
+      }
+      bool down = event.type == SDL_MOUSEBUTTONDOWN;
+      uint32_t base = WM_LBUTTONDOWN;
+      Uint32 mask = SDL_BUTTON_LMASK;
+      if (event.button.button == SDL_BUTTON_RIGHT) {
+        base = WM_RBUTTONDOWN;
+        mask = SDL_BUTTON_RMASK;
+      } else if (event.button.button == SDL_BUTTON_MIDDLE) {
+        base = WM_MBUTTONDOWN;
+        mask = SDL_BUTTON_MMASK;
+      } else if (event.button.button != SDL_BUTTON_LEFT) {
+        return true;
+      }
+      Uint32 buttons = SDL_GetMouseState(nullptr, nullptr);
+      buttons = down ? (buttons | mask) : (buttons & ~mask);
+      uint32_t msg = base + 1;
+      if (down) {
+        // Every second press of a run of quick presses at one place is a double click.
+        bool twice = event.button.clicks >= 2 && event.button.clicks % 2 == 0 && pressed_ == id;
+        msg = twice ? base + 2 : base;
+        pressed_ = id;
+      }
+      loop.Post(w->Target, Message{msg, MouseFlags(buttons),
+                                   MakePointParam(event.button.x, event.button.y)});
+      return true;
+    }
+    case SDL_WINDOWEVENT: {
+      Window* w = FindSdl(event.window.windowID, &id);
+      if (w == nullptr) {
+        return true;
+      }
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          loop.Post(w->Target, Message{WM_CLOSE, 0, 0});
+          break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+          loop.Post(w->Target, Message{WM_SIZE, SIZE_MINIMIZED, 0});
+          break;
+        case SDL_WINDOWEVENT_RESTORED:
+          loop.Post(w->Target, Message{WM_SIZE, SIZE_RESTORED, 0});
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
+          Blit(*w, w->Last.BoundsRect());
+          break;
+        case SDL_WINDOWEVENT_ENTER:
+          if (SDL_Cursor* c = SystemCursor(w->Cursor)) {
+            SDL_SetCursor(c);
+          }
+          break;
+        case SDL_WINDOWEVENT_LEAVE:
+          loop.Post(w->Target, Message{WM_MOUSELEAVE, 0, 0});
+          break;
+        default:
+          break;
+      }
+      return true;
+    }
+    case SDL_KEYDOWN: {
+      Window* w = FindSdl(event.key.windowID, &id);
+      if (w == nullptr) {
+        return true;
+      }
+      SDL_Keycode sym = event.key.keysym.sym;
+      loop.Post(w->Target, Message{WM_KEYDOWN, static_cast<uintptr_t>(sym), 0});
+      if (sym == SDLK_RETURN || sym == SDLK_KP_ENTER) {
+        loop.Post(w->Target, Message{WM_CHAR, '\r', 0});
+      } else if (sym == SDLK_ESCAPE) {
+        loop.Post(w->Target, Message{WM_CHAR, 27, 0});
+      } else if ((event.key.keysym.mod & KMOD_ALT) != 0 && sym > ' ' && sym < 127) {
+        loop.Post(w->Target, Message{WM_SYSCHAR, static_cast<uintptr_t>(sym), 0});
+      }
+      return true;
+    }
+    case SDL_TEXTINPUT: {
+      Window* w = FindSdl(event.text.windowID, &id);
+      if (w == nullptr) {
+        return true;
+      }
+      for (const char* c = event.text.text; *c != '\0'; ++c) {
+        auto ch = static_cast<unsigned char>(*c);
+        if (ch < 128) {
+          loop.Post(w->Target, Message{WM_CHAR, ch, 0});
+        }
+      }
+      return true;
+    }
+    case SDL_QUIT:
+      if (ApplicationTarget() != 0) {
+        loop.Post(ApplicationTarget(), Message{WM_QUIT, 0, 0});
+      }
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace platform::sdl
