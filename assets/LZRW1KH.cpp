@@ -1,5 +1,7 @@
 #include "assets/LZRW1KH.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 
@@ -53,45 +55,58 @@ TDecodeResult DecodeCompressed(const uint8_t* source, uint8_t* dest, uint32_t so
     const uint32_t avail = sourceSize - in;
     const uint32_t room = destCapacity - out;
     if ((control & 0x8000u) == 0) {
-      if (room < 1) {
+      // Literals, the common case in sound: all those in a row in this group in one move.
+      const uint32_t literals = std::min<uint32_t>(std::countl_zero(static_cast<uint16_t>(control)),
+                                                   static_cast<uint32_t>(bitsLeft));
+      const uint32_t n = std::min({literals, avail, room});
+      if (n == 0) {
         return Stop(out, TBlockStatus::bsRoomFull);
       }
-      dest[out++] = source[in++];
-    } else {
-      if (avail < 2) {
+      std::memcpy(dest + out, source + in, n);
+      in += n;
+      out += n;
+      control = (control << n) & 0xFFFFu;
+      bitsLeft -= static_cast<int>(n);
+      continue;
+    }
+    // A copy or a run.
+    if (avail < 2) {
+      return Stop(out, TBlockStatus::bsCutOff);
+    }
+    const uint32_t b0 = source[in];
+    const uint32_t b1 = source[in + 1];
+    const uint32_t offset = (b0 << 4) | (b1 >> 4);
+    if (offset == 0) {
+      if (avail < 4) {
         return Stop(out, TBlockStatus::bsCutOff);
       }
-      const uint32_t b0 = source[in];
-      const uint32_t b1 = source[in + 1];
-      const uint32_t offset = (b0 << 4) | (b1 >> 4);
-      if (offset == 0) {
-        if (avail < 4) {
-          return Stop(out, TBlockStatus::bsCutOff);
-        }
-        const uint32_t count = ((b1 << 8) | source[in + 2]) + 16;
-        if (room < count) {
-          return Stop(out, TBlockStatus::bsRoomFull);
-        }
-        std::memset(dest + out, source[in + 3], count);
-        in += 4;
-        out += count;
+      const uint32_t count = ((b1 << 8) | source[in + 2]) + 16;
+      if (room < count) {
+        return Stop(out, TBlockStatus::bsRoomFull);
+      }
+      std::memset(dest + out, source[in + 3], count);
+      in += 4;
+      out += count;
+    } else {
+      const uint32_t count = (b1 & 0x0Fu) + 3;
+      if (offset > out) {
+        return Stop(out, TBlockStatus::bsCopyBeforeStart);
+      }
+      if (room < count) {
+        return Stop(out, TBlockStatus::bsRoomFull);
+      }
+      const uint8_t* from = dest + out - offset;
+      uint8_t* to = dest + out;
+      if (offset >= count) {
+        std::memcpy(to, from, count);
       } else {
-        const uint32_t count = (b1 & 0x0Fu) + 3;
-        if (offset > out) {
-          return Stop(out, TBlockStatus::bsCopyBeforeStart);
-        }
-        if (room < count) {
-          return Stop(out, TBlockStatus::bsRoomFull);
-        }
         // Front to back, one byte at a time: an overlapping copy repeats its last offset bytes.
-        const uint8_t* from = dest + out - offset;
-        uint8_t* to = dest + out;
         for (uint32_t k = 0; k < count; ++k) {
           to[k] = from[k];
         }
-        in += 2;
-        out += count;
       }
+      in += 2;
+      out += count;
     }
     control = (control << 1) & 0xFFFFu;
     --bitsLeft;
