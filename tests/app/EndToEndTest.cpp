@@ -1,0 +1,451 @@
+// The built program as a user runs it: a real X server, SDL's disk audio driver standing in
+// for the sound card (it plays into one file and records from another), clicks made by
+// xdotool at the buttons' places on the screen, and speech from espeak-ng as what the user
+// says. Screenshots of the splash and of a recording are left in the artifact folder.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/Normality.h"
+#include "assets/BuiltInAssets.h"
+#include "assets/LZRW1KH.h"
+#include "platform/Graphics.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kBufferSamples = 4096;
+
+std::string Quoted(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) {
+    quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  }
+  return quoted + "'";
+}
+
+bool Shell(const std::string& command) {
+  return std::system(command.c_str()) == 0;
+}
+
+std::string Output(const std::string& command) {
+  std::string out;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) {
+    return out;
+  }
+  char chunk[4096];
+  size_t n = 0;
+  while ((n = fread(chunk, 1, sizeof chunk, pipe)) > 0) {
+    out.append(chunk, n);
+  }
+  pclose(pipe);
+  return out;
+}
+
+bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  Clock::time_point end = Clock::now() + limit;
+  while (!done()) {
+    if (Clock::now() > end) {
+      return false;
+    }
+    std::this_thread::sleep_for(50ms);
+  }
+  return true;
+}
+
+std::vector<int16_t> ReadSamples(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(file)), {});
+  std::vector<int16_t> samples(bytes.size() / 2);
+  std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+  return samples;
+}
+
+void WriteSamples(const fs::path& path, const std::vector<int16_t>& samples) {
+  std::ofstream file(path, std::ios::binary);
+  file.write(reinterpret_cast<const char*>(samples.data()),
+             static_cast<std::streamsize>(samples.size() * 2));
+}
+
+uintmax_t FileSize(const fs::path& path) {
+  std::error_code error;
+  uintmax_t size = fs::file_size(path, error);
+  return error ? 0 : size;
+}
+
+// Waits until the file has at least `atLeast` bytes and has not grown for `quiet`.
+bool WaitUntilSettled(const fs::path& path, uintmax_t atLeast, std::chrono::milliseconds quiet,
+                      std::chrono::milliseconds limit) {
+  uintmax_t last = FileSize(path);
+  Clock::time_point changed = Clock::now();
+  return WaitFor(
+      [&] {
+        uintmax_t now = FileSize(path);
+        if (now != last) {
+          last = now;
+          changed = Clock::now();
+        }
+        return now >= atLeast && Clock::now() - changed >= quiet;
+      },
+      limit);
+}
+
+// What the screen shows, as RGB bytes.
+struct ScreenShot {
+  int Width = 0;
+  int Height = 0;
+  std::vector<uint8_t> Rgb;
+
+  uint32_t At(int x, int y) const {
+    size_t i = (static_cast<size_t>(y) * static_cast<size_t>(Width) + static_cast<size_t>(x)) * 3;
+    return Rgb[i] | (Rgb[i + 1] << 8) | (Rgb[i + 2] << 16);
+  }
+};
+
+ScreenShot Grab(int width, int height) {
+  ScreenShot shot;
+  shot.Width = width;
+  shot.Height = height;
+  std::string bytes = Output("import -window root -depth 8 rgb:- 2>/dev/null");
+  shot.Rgb.assign(bytes.begin(), bytes.end());
+  if (shot.Rgb.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 3) {
+    shot.Rgb.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 3, 0);
+  }
+  return shot;
+}
+
+// A window's mask from its stored Mask2 value: the rectangles after the 4-byte count and the
+// 32-byte header.
+struct Mask {
+  std::vector<platform::TRect> Rects;
+  bool Contains(int x, int y) const {
+    for (const platform::TRect& r : Rects) {
+      if (r.Contains(x, y)) {
+        return true;
+      }
+    }
+    return false;
+  }
+};
+
+Mask ReadMask(std::span<const uint8_t> mask2) {
+  auto word = [&](size_t at) {
+    int32_t v = 0;
+    std::memcpy(&v, mask2.data() + at, 4);
+    return v;
+  };
+  Mask mask;
+  int32_t count = word(4 + 8);
+  for (int32_t i = 0; i < count; ++i) {
+    size_t at = 4 + 32 + static_cast<size_t>(i) * 16;
+    mask.Rects.push_back({word(at), word(at + 4), word(at + 8), word(at + 12)});
+  }
+  return mask;
+}
+
+// The number of on-screen pixels of the window at (left, top) that differ from its picture,
+// inside its mask and inside `area` (client coordinates; empty: all of it).
+int PictureMismatches(const ScreenShot& shot, std::span<const uint8_t> picture,
+                      std::span<const uint8_t> mask2, int left, int top,
+                      platform::TRect area = {}) {
+  platform::TBitmap bitmap;
+  if (!bitmap.LoadFromBytes(picture)) {
+    return -1;
+  }
+  Mask mask = ReadMask(mask2);
+  int mismatches = 0;
+  for (int y = 0; y < bitmap.Height(); ++y) {
+    for (int x = 0; x < bitmap.Width(); ++x) {
+      int sx = left + x;
+      int sy = top + y;
+      if (!mask.Contains(x, y) || sx >= shot.Width || sy >= shot.Height ||
+          (!area.IsEmpty() && !area.Contains(x, y))) {
+        continue;
+      }
+      if (shot.At(sx, sy) != static_cast<uint32_t>(platform::ColorToRGB(bitmap.Pixel(x, y)))) {
+        ++mismatches;
+      }
+    }
+  }
+  return mismatches;
+}
+
+// `played` without the silence the device plays before the first buffer: the offset that
+// lines its first sound up with the first sound of `expected`, if the samples before it are
+// silence.
+std::optional<std::vector<int16_t>> Aligned(const std::vector<int16_t>& played,
+                                            const std::vector<int16_t>& expected) {
+  auto firstSound = [](const std::vector<int16_t>& s) {
+    return std::find_if(s.begin(), s.end(), [](int16_t v) { return v != 0; }) - s.begin();
+  };
+  ptrdiff_t offset = firstSound(played) - firstSound(expected);
+  if (offset < 0 || offset > static_cast<ptrdiff_t>(played.size())) {
+    return std::nullopt;
+  }
+  return std::vector<int16_t>(played.begin() + offset, played.end());
+}
+
+// The number of recorded buffers N for which `played` is exactly the levelled first N buffers
+// of `input` followed by silence (the take behind a recording is silent); 0 when none fits.
+int MatchLevelledTake(const std::vector<int16_t>& played, const std::vector<int16_t>& input) {
+  for (int buffers = 1; buffers <= 73; ++buffers) {
+    size_t n = static_cast<size_t>(buffers) * kBufferSamples;
+    if (played.size() < n) {
+      break;
+    }
+    std::vector<int16_t> take(n, 0);
+    std::copy_n(input.begin(), std::min(n, input.size()), take.begin());
+    app::LevelSamples(take);
+    if (std::equal(take.begin(), take.end(), played.begin()) &&
+        std::all_of(played.begin() + static_cast<ptrdiff_t>(n), played.end(),
+                    [](int16_t s) { return s == 0; })) {
+      return buffers;
+    }
+  }
+  return 0;
+}
+
+class EndToEndTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::getenv("DISPLAY") == nullptr) {
+      GTEST_SKIP() << "needs an X display";
+    }
+    for (const char* tool : {"xdotool", "espeak-ng", "sox", "import"}) {
+      if (!Shell(std::string("command -v ") + tool + " >/dev/null")) {
+        GTEST_SKIP() << "needs " << tool;
+      }
+    }
+    std::string geometry = Output("xdotool getdisplaygeometry");
+    ASSERT_EQ(std::sscanf(geometry.c_str(), "%d %d", &screenWidth, &screenHeight), 2);
+    mainLeft = screenWidth - 166;
+    mainTop = screenHeight - 196;
+    dir = fs::temp_directory_path() / ("orlenvo-e2e-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    artifacts = ORLENVO_E2E_ARTIFACTS;
+    fs::create_directories(artifacts);
+  }
+
+  void TearDown() override {
+    if (pid > 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+    Shell("xdotool mousemove 0 0");
+    if (!dir.empty()) {
+      fs::remove_all(dir);
+    }
+  }
+
+  // Speech as 16-bit mono 22050 Hz samples.
+  std::vector<int16_t> Speech(const std::string& words) {
+    fs::path wav = dir / "speech.wav";
+    fs::path raw = dir / "speech.raw";
+    EXPECT_TRUE(Shell("espeak-ng -w " + Quoted(wav) + " " + Quoted(words)));
+    EXPECT_TRUE(Shell("sox " + Quoted(wav) + " -t raw -r 22050 -e signed-integer -b 16 -c 1 " +
+                      Quoted(raw)));
+    return ReadSamples(raw);
+  }
+
+  void Launch(const std::vector<std::string>& args, const std::vector<int16_t>& captured) {
+    WriteSamples(InFile(), captured);
+    pid = fork();
+    if (pid == 0) {
+      setenv("SDL_AUDIODRIVER", "disk", 1);
+      setenv("SDL_DISKAUDIOFILE", OutFile().c_str(), 1);
+      setenv("SDL_DISKAUDIOFILEIN", InFile().c_str(), 1);
+      // The disk driver waits this long per device period of 1024 frames: real time.
+      setenv("SDL_DISKAUDIODELAY", "46", 1);
+      std::vector<const char*> argv{ORLENVO_BINARY};
+      for (const std::string& arg : args) {
+        argv.push_back(arg.c_str());
+      }
+      argv.push_back(nullptr);
+      freopen((dir / "program.log").c_str(), "w", stderr);
+      execv(ORLENVO_BINARY, const_cast<char* const*>(argv.data()));
+      _exit(127);
+    }
+    ASSERT_GT(pid, 0);
+  }
+
+  // Waits for the program to end; its exit status, or -1.
+  int WaitForExit(std::chrono::milliseconds limit) {
+    int status = 0;
+    bool ended = WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }, limit);
+    if (!ended) {
+      return -1;
+    }
+    pid = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  void ClickAt(int x, int y) {
+    ASSERT_TRUE(
+        Shell("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1"));
+  }
+  // A click at a point of the main window, in its client coordinates.
+  void ClickMain(int x, int y) { ClickAt(mainLeft + x, mainTop + y); }
+  void ClickRec() { ClickMain(8 + 51, 112 + 25); }
+  void ClickPlay() { ClickMain(8 + 52, 59 + 26); }
+  void ClickStop() { ClickMain(112 + 25, 116 + 25); }
+  void ClickOff() { ClickMain(100 + 28, 25 + 29); }
+
+  ScreenShot Shot() { return Grab(screenWidth, screenHeight); }
+  void SaveShot(const std::string& name) {
+    Shell("import -window root " + Quoted(artifacts / name));
+  }
+
+  int MainMismatches(const ScreenShot& shot, platform::TRect area = {}) {
+    return PictureMismatches(shot, assets::MainPicture(), assets::MainMask2(), mainLeft, mainTop,
+                             area);
+  }
+  bool MainWindowShown() { return MainMismatches(Shot()) == 0; }
+
+  // The trace column at client x as the screen shows it, rows 36 to 41.
+  std::vector<uint32_t> TraceColumn(const ScreenShot& shot, int x) {
+    std::vector<uint32_t> column;
+    for (int y = 36; y <= 41; ++y) {
+      column.push_back(shot.At(mainLeft + x, mainTop + y));
+    }
+    return column;
+  }
+
+  fs::path OutFile() const { return dir / "out.raw"; }
+  fs::path InFile() const { return dir / "in.raw"; }
+
+  int screenWidth = 0;
+  int screenHeight = 0;
+  int mainLeft = 0;
+  int mainTop = 0;
+  fs::path dir;
+  fs::path artifacts;
+  pid_t pid = -1;
+};
+
+const platform::TRect kRecButton = platform::Bounds(8, 112, 103, 50);
+const platform::TRect kMinButton = platform::Bounds(52, 10, 43, 43);
+constexpr uint32_t kBlack = 0x000000;
+constexpr uint32_t kGreen = 0x00FF00;
+
+TEST_F(EndToEndTest, IntroUnderTheSplashThenRecordStopAndPlayTheLevelledTake) {
+  std::vector<int16_t> speech = Speech("Practice makes perfect. Say it again, slowly.");
+  Launch({}, speech);
+
+  // The intro plays while the splash shows: its first 23 buffers reach the output, whole.
+  ASSERT_TRUE(WaitUntilSettled(OutFile(), 23u * 8192, 700ms, 20s)) << FileSize(OutFile());
+  std::vector<int16_t> intro(assets::IntroRoomBytes / 2);
+  assets::TDecodeResult decoded = assets::DecompressBlock(
+      assets::IntroBlock().data(), reinterpret_cast<uint8_t*>(intro.data()),
+      static_cast<uint32_t>(assets::IntroBlock().size()), assets::IntroRoomBytes);
+  ASSERT_TRUE(decoded.Complete());
+  intro.resize(23 * kBufferSamples);
+  std::optional<std::vector<int16_t>> played = Aligned(ReadSamples(OutFile()), intro);
+  ASSERT_TRUE(played.has_value());
+  ASSERT_GE(played->size(), intro.size());
+  EXPECT_TRUE(std::equal(intro.begin(), intro.end(), played->begin()));
+  EXPECT_TRUE(std::all_of(played->begin() + static_cast<ptrdiff_t>(intro.size()), played->end(),
+                          [](int16_t s) { return s == 0; }));
+
+  int splashLeft = (screenWidth - 568) / 2;
+  int splashTop = (screenHeight - 372) / 2;
+  ScreenShot splash = Shot();
+  SaveShot("splash.png");
+  EXPECT_EQ(PictureMismatches(splash, assets::SplashPicture(), assets::SplashMask2(), splashLeft,
+                              splashTop),
+            0);
+  EXPECT_FALSE(MainWindowShown());
+
+  // Its button ends it; the main window comes.
+  ClickAt(splashLeft + 209 + 75, splashTop + 224 + 44);
+  ASSERT_TRUE(WaitFor([&] { return MainWindowShown(); }, 5s));
+
+  ClickRec();
+  std::this_thread::sleep_for(3500ms);
+  ScreenShot recording = Shot();
+  SaveShot("recording.png");
+  EXPECT_EQ(TraceColumn(recording, 63),
+            (std::vector<uint32_t>{kBlack, kBlack, kGreen, kGreen, kBlack, kBlack}));
+  EXPECT_NE(MainMismatches(recording, kRecButton), 0);  // latched down
+  ClickStop();
+  std::this_thread::sleep_for(500ms);
+  EXPECT_EQ(MainMismatches(Shot(), kRecButton), 0);  // up again
+  EXPECT_EQ(MainMismatches(Shot(), kMinButton), 0);  // the minus sign is back
+
+  ClickPlay();
+  ASSERT_TRUE(WaitUntilSettled(OutFile(), 8192, 1500ms, 20s));
+  std::vector<int16_t> output = ReadSamples(OutFile());
+  played = Aligned(output, speech);
+  ASSERT_TRUE(played.has_value());
+  int buffers = MatchLevelledTake(*played, speech);
+  std::printf("the take: %d buffers recorded, levelled and played\n", buffers);
+  EXPECT_GE(buffers, 15);  // about 3.5 s were recorded
+  EXPECT_LE(buffers, 21);
+
+  ClickOff();
+  EXPECT_EQ(WaitForExit(10s), 0);
+}
+
+TEST_F(EndToEndTest, ARecordingRunsIntoTheLimitAndThePlaybackPlaysAsManyBuffers) {
+  // Fifteen seconds of speech over a soft hum, so that no stretch of the take is silent.
+  std::vector<int16_t> speech = Speech("Practice makes perfect. Say it again, slowly.");
+  std::vector<int16_t> input;
+  while (input.size() < 15 * 22050) {
+    input.insert(input.end(), speech.begin(), speech.end());
+  }
+  for (size_t i = 0; i < input.size(); ++i) {
+    int hum = static_cast<int>(400.0 + 200.0 * std::sin(static_cast<double>(i) * 0.05));
+    input[i] = static_cast<int16_t>(std::clamp(input[i] / 2 + hum, -32768, 32767));
+  }
+  Launch({"Rirav"}, input);
+  ASSERT_TRUE(WaitFor([&] { return MainWindowShown(); }, 10s));
+
+  ClickRec();
+  Clock::time_point started = Clock::now();
+  std::this_thread::sleep_for(5s);
+  ScreenShot recording = Shot();
+  SaveShot("recording-at-5s.png");
+  EXPECT_NE(MainMismatches(recording, kRecButton), 0);
+  EXPECT_EQ(TraceColumn(recording, 85),
+            (std::vector<uint32_t>{kBlack, kBlack, kGreen, kGreen, kBlack, kBlack}));
+
+  // It stops by itself a little after 10 s: the button comes up and the minus sign is back.
+  std::this_thread::sleep_until(started + 11500ms);
+  ScreenShot after = Shot();
+  EXPECT_EQ(MainMismatches(after, kRecButton), 0);
+  EXPECT_EQ(MainMismatches(after, kMinButton), 0);
+
+  ClickPlay();
+  ASSERT_TRUE(WaitUntilSettled(OutFile(), 50u * 8192, 1500ms, 30s));
+  std::optional<std::vector<int16_t>> played = Aligned(ReadSamples(OutFile()), input);
+  ASSERT_TRUE(played.has_value());
+  int buffers = MatchLevelledTake(*played, input);
+  std::printf("the take: %d buffers recorded at the limit, levelled and played\n", buffers);
+  // 10.0 s are 53.8 buffers: the stop comes with 53 or 54 whole buffers in the take, and
+  // exactly that many are played.
+  EXPECT_GE(buffers, 53);
+  EXPECT_LE(buffers, 55);
+
+  ClickOff();
+  EXPECT_EQ(WaitForExit(10s), 0);
+}
+
+}  // namespace
