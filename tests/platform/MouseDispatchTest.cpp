@@ -155,7 +155,7 @@ TEST_F(MouseDispatchTest, InputGoesToTheWindowUnderThePointer) {
   Log otherLog;
   TForm* other = MakeForm(150, 150, 100, 100);
   AddProbe(other, "C", Bounds(0, 0, 100, 100), &otherLog);
-  other->Show();  // on top of the first window
+  other->Show();                  // on top of the first window
   env.Windows().Click(160, 160);  // B's place, but the other window lies above
   env.Windows().Click(140, 140);  // B, not covered
   Run();
