@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <memory>
 
 #include "skin/ButtonGlyph.h"
@@ -57,6 +59,10 @@ struct ProportionCase {
   int Width, Height, StartCount, Count, ImageWidth;
 };
 
+void PrintTo(const ProportionCase& c, std::ostream* os) {
+  *os << c.Width << "x" << c.Height << " from " << c.StartCount;
+}
+
 class AssignStripProportions : public ::testing::TestWithParam<ProportionCase> {
  protected:
   void TearDown() override { EXPECT_EQ(SharedGlyphCache, nullptr); }
@@ -113,6 +119,10 @@ struct LookCase {
   int StripImage;      // the strip image the look shows
   int SharesSlotWith;  // a look whose cached slot it uses, or -1 for a slot of its own
 };
+
+void PrintTo(const LookCase& c, std::ostream* os) {
+  *os << c.Count << " images, look " << int(c.Look);
+}
 
 class LookRule : public ::testing::TestWithParam<LookCase> {
  protected:

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -110,6 +112,10 @@ struct EventCase {
   bool Down;
   TVisualState Look;
 };
+
+void PrintTo(const EventCase& c, std::ostream* os) {
+  *os << c.Name;
+}
 
 class ButtonEvents : public CoolButtonTest, public ::testing::WithParamInterface<EventCase> {};
 
@@ -305,6 +311,10 @@ struct MnemonicCase {
   bool Clicks;
 };
 
+void PrintTo(const MnemonicCase& c, std::ostream* os) {
+  *os << c.Caption << " key " << c.Key << (c.Enabled ? "" : " disabled");
+}
+
 class Mnemonics : public CoolButtonTest, public ::testing::WithParamInterface<MnemonicCase> {};
 
 TEST_P(Mnemonics, KeyClicksWithoutTouchingDown) {
@@ -355,6 +365,10 @@ struct RepaintCase {
   Repaint Kind;
   TVisualState Look;
 };
+
+void PrintTo(const RepaintCase& c, std::ostream* os) {
+  *os << c.Name;
+}
 
 class Repaints : public CoolButtonTest, public ::testing::WithParamInterface<RepaintCase> {};
 

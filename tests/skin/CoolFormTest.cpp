@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <deque>
 #include <functional>
 #include <string>
@@ -138,6 +140,10 @@ struct BadMaskCase {
   std::function<Bytes()> Value;
 };
 
+void PrintTo(const BadMaskCase& c, std::ostream* os) {
+  *os << c.Name;
+}
+
 class BadMask : public CoolFormTest, public ::testing::WithParamInterface<BadMaskCase> {};
 
 TEST_P(BadMask, MakesNoRegionAndKeepsTheWindowRectangular) {
@@ -163,6 +169,11 @@ INSTANTIATE_TEST_SUITE_P(Table, BadMask, ::testing::Values(
       return v;
     }},
     BadMaskCase{"CountHuge", [] { return WithCount(0xFFFFFFFFu, test::MakeRgnData(kShape)); }},
+    BadMaskCase{"BytesBeyondTheCount", [] {
+      Bytes v = ShapeValue();
+      v.insert(v.end(), {0, 0, 0});
+      return v;
+    }},
     BadMaskCase{"CountBelowTheData", [] { return WithCount(32 + 16, test::MakeRgnData(kShape)); }},
     BadMaskCase{"HeaderOnly", [] { return test::MakeMaskValue(test::MakeRgnData({})); }},
     BadMaskCase{"HeaderCutShort", [] {

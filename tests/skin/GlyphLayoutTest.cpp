@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "skin/GlyphLayout.h"
 
 namespace skin {
@@ -12,6 +14,10 @@ struct LayoutCase {
   int Margin, Spacing;
   int GlyphX, GlyphY, CaptionX, CaptionY;
 };
+
+void PrintTo(const LayoutCase& c, std::ostream* os) {
+  *os << c.Name;
+}
 
 // clang-format off
 const LayoutCase kCases[] = {

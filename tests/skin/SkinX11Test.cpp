@@ -1,0 +1,306 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "platform/ExtCtrls.h"
+#include "platform/Forms.h"
+#include "platform/backend/sdl/SdlEnvironment.h"
+#include "skin/CoolButton.h"
+#include "skin/CoolForm.h"
+#include "tests/skin/SkinFixtures.h"
+#include "tests/skin/X11Screen.h"
+
+// Skinned windows on a real X server (the virtual display test.sh starts), through the SDL
+// backend; the pointer is moved by xdotool and the screen read back by a screenshot tool.
+
+namespace skin {
+namespace {
+
+using platform::TColor;
+using platform::TForm;
+using platform::TRect;
+using test::GrabScreen;
+using test::ScreenShot;
+using test::Xdotool;
+
+constexpr int kLeft = 300;
+constexpr int kTop = 200;
+constexpr int kWidth = 40;
+constexpr int kHeight = 30;
+constexpr TColor kLeftHalf = platform::RGB(10, 200, 30);
+constexpr TColor kRightHalf = platform::RGB(240, 20, 90);
+const std::vector<TRect> kShape{{5, 0, 35, 10}, {0, 10, 40, 20}, {10, 20, 30, 30}};
+
+bool InShape(int x, int y) {
+  for (const TRect& r : kShape) {
+    if (r.Contains(x, y)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+TColor PictureAt(int x, int) {
+  return x < kWidth / 2 ? kLeftHalf : kRightHalf;
+}
+
+// The window beneath: a checker of two colours in 3-pixel cells, 40 pixels beyond the skinned
+// window on each side.
+constexpr int kUnderMargin = 40;
+TColor CheckerAt(int screenX, int screenY) {
+  return ((screenX / 3) + (screenY / 3)) % 2 == 0 ? platform::RGB(250, 250, 250)
+                                                  : platform::RGB(30, 60, 200);
+}
+
+class SkinOnX11 : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs an X display";
+    ASSERT_EQ(SharedGlyphCache, nullptr);
+    env = std::make_unique<platform::sdl::SdlEnvironment>();
+    Xdotool("mousemove 5 5");
+  }
+  void TearDown() override {
+    env.reset();
+    EXPECT_EQ(SharedGlyphCache, nullptr);
+  }
+
+  // Runs `work` on a helper thread (it may only run tools and sleep) while the loop
+  // dispatches here; returns once it has finished.
+  void WhileLooping(const std::function<void()>& work) {
+    std::atomic<bool> done{false};
+    platform::EventLoop& loop = env->Loop();
+    const platform::TimerId tick = loop.AddTimer(10, [] {});
+    std::thread helper([&] {
+      work();
+      done = true;
+      env->Driver().Wake();
+    });
+    loop.RunUntil([&] { return done.load(); });
+    helper.join();
+    loop.RemoveTimer(tick);
+  }
+
+  // Polls screenshots of a rectangle until `check` accepts one (true) or 5 s have passed.
+  bool ScreenShows(int left, int top, int width, int height,
+                   const std::function<bool(const ScreenShot&)>& check, ScreenShot* last) {
+    bool ok = false;
+    WhileLooping([&] {
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+      do {
+        *last = GrabScreen(left, top, width, height);
+        ok = last->Width == width && check(*last);
+        if (!ok) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+      } while (!ok && std::chrono::steady_clock::now() < deadline);
+    });
+    return ok;
+  }
+
+  static void Pause() { std::this_thread::sleep_for(std::chrono::milliseconds(80)); }
+
+  TForm* ShowChecker() {
+    auto* under = new TForm(platform::Application);
+    under->SetBorderStyle(platform::bsNone);
+    const int w = kWidth + 2 * kUnderMargin;
+    const int h = kHeight + 2 * kUnderMargin;
+    under->SetBounds(kLeft - kUnderMargin, kTop - kUnderMargin, w, h);
+    auto* image = new platform::TImage(under);
+    image->SetParent(under);
+    image->SetBounds(0, 0, w, h);
+    image->Picture()->LoadFromBytes(
+        test::MakeBmp8(w, h, {CheckerAt(0, 0), CheckerAt(3, 0)}, [](int x, int y) {
+          const int sx = x + kLeft - kUnderMargin;
+          const int sy = y + kTop - kUnderMargin;
+          return static_cast<uint8_t>(CheckerAt(sx, sy) == CheckerAt(0, 0) ? 0 : 1);
+        }));
+    under->Show();
+    return under;
+  }
+
+  TForm* ShowSkinned() {
+    auto* form = new TForm(platform::Application);
+    form->BeginLoading();
+    form->SetBounds(kLeft, kTop, kWidth, kHeight);
+    surface = new TCoolForm(form);
+    surface->SetParent(form);
+    surface->SetCursor(platform::crDrag);
+    surface->Picture()->LoadFromBytes(test::MakeBmp8(
+        kWidth, kHeight, {kLeftHalf, kRightHalf},
+        [](int x, int y) { return static_cast<uint8_t>(PictureAt(x, y) == kLeftHalf ? 0 : 1); }));
+    EXPECT_TRUE(platform::ReadBinaryProperty(*surface, "Mask2",
+                                             test::MakeMaskValue(test::MakeRgnData(kShape))));
+    form->EndLoading();
+    form->Show();
+    return form;
+  }
+
+  // The window shows at (left, top): its picture inside the shape.
+  bool ShowsPictureAt(int left, int top) {
+    ScreenShot shot;
+    return ScreenShows(
+        left, top, kWidth, kHeight,
+        [](const ScreenShot& s) {
+          return s.At(2, 15) == static_cast<uint32_t>(PictureAt(2, 15)) &&
+                 s.At(6, 1) == static_cast<uint32_t>(PictureAt(6, 1)) &&
+                 s.At(33, 25) != static_cast<uint32_t>(PictureAt(33, 25));
+        },
+        &shot);
+  }
+
+  std::unique_ptr<platform::sdl::SdlEnvironment> env;
+  TCoolForm* surface = nullptr;
+};
+
+TEST_F(SkinOnX11, ShapedWindowShowsItsPictureInsideTheMaskAndWhatIsBeneathOutside) {
+  ShowChecker();
+  ShowSkinned();
+  ScreenShot shot;
+  const bool settled = ScreenShows(
+      kLeft, kTop, kWidth, kHeight,
+      [](const ScreenShot& s) {
+        return s.At(20, 15) == static_cast<uint32_t>(PictureAt(20, 15)) &&
+               s.At(0, 0) == static_cast<uint32_t>(CheckerAt(kLeft, kTop));
+      },
+      &shot);
+  ASSERT_TRUE(settled) << "the shaped window did not appear over the checker";
+  int inside = 0;
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      const TColor expected = InShape(x, y) ? PictureAt(x, y) : CheckerAt(kLeft + x, kTop + y);
+      inside += InShape(x, y) ? 1 : 0;
+      ASSERT_EQ(shot.At(x, y), static_cast<uint32_t>(expected)) << "at " << x << "," << y;
+    }
+  }
+  EXPECT_EQ(inside, 30 * 10 + 40 * 10 + 20 * 10);
+}
+
+TEST_F(SkinOnX11, LeftDragOnThePictureMovesTheWindowByTheDrag) {
+  TForm* form = ShowSkinned();
+  ASSERT_TRUE(ShowsPictureAt(kLeft, kTop));
+  WhileLooping([] {
+    Xdotool("mousemove " + std::to_string(kLeft + 20) + " " + std::to_string(kTop + 15));
+    Pause();
+    Xdotool("mousedown 1");
+    Pause();
+    Xdotool("mousemove_relative -- 10 5");
+    Pause();
+    Xdotool("mousemove_relative -- 25 -3");
+    Pause();
+    Xdotool("mousemove_relative -- -5 14");
+    Pause();
+    Xdotool("mouseup 1");
+    Pause();
+  });
+  EXPECT_EQ(form->Left(), kLeft + 30);
+  EXPECT_EQ(form->Top(), kTop + 16);
+  EXPECT_TRUE(ShowsPictureAt(kLeft + 30, kTop + 16));
+}
+
+TEST_F(SkinOnX11, PressOnAButtonClicksItAndLeavesTheWindowInPlace) {
+  TForm* form = ShowSkinned();
+  auto* button = new TCoolButton(form);
+  button->SetParent(form);
+  button->SetBounds(12, 12, 16, 6);
+  button->Glyph()->LoadFromBytes(test::MakeStrip(16, 6));
+  int clicks = 0;
+  button->OnClick = [&](platform::TObject*) { ++clicks; };
+  ASSERT_TRUE(ShowsPictureAt(kLeft, kTop));
+  WhileLooping([] {
+    Xdotool("mousemove " + std::to_string(kLeft + 20) + " " + std::to_string(kTop + 14));
+    Pause();
+    Xdotool("mousedown 1");
+    Pause();
+    Xdotool("mousemove_relative -- 3 1");
+    Pause();
+    Xdotool("mouseup 1");
+    Pause();
+  });
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(form->Left(), kLeft);
+  EXPECT_EQ(form->Top(), kTop);
+}
+
+// A window with buttons in each look: the four looks side by side, as a glyph alone, with a
+// caption beside the glyph, and with a caption under it. The screenshot is kept when
+// ORLENVO_SKIN_SCREENSHOT names a file.
+TEST_F(SkinOnX11, ButtonsShowEachLook) {
+  constexpr int kImageW = 20;
+  constexpr int kImageH = 14;
+  constexpr int kColumn = 72;
+  constexpr int kWindowW = 4 * kColumn + 8;
+  constexpr int kWindowH = 130;
+  struct Row {
+    int Top, Width, Height;
+    const char* Caption;
+    TButtonLayout Layout;
+  };
+  const Row rows[] = {{8, kImageW, kImageH, "", blGlyphLeft},
+                      {34, 64, 22, "Play", blGlyphLeft},
+                      {70, 44, 40, "Rec", blGlyphTop}};
+  auto* form = new TForm(platform::Application);
+  form->BeginLoading();
+  form->SetBounds(kLeft, kTop, kWindowW, kWindowH);
+  auto* face = new TCoolForm(form);
+  face->SetParent(form);
+  face->Picture()->LoadFromBytes(test::MakePlain(kWindowW, kWindowH, test::kSurface));
+  std::vector<std::pair<TCoolButton*, TVisualState>> buttons;
+  for (const Row& row : rows) {
+    for (int look = 0; look < 4; ++look) {
+      auto* b = new TCoolButton(form);
+      b->SetParent(form);
+      b->SetBounds(8 + look * kColumn, row.Top, row.Width, row.Height);
+      b->SetCaption(row.Caption);
+      b->SetLayout(row.Layout);
+      b->Glyph()->LoadFromBytes(test::MakeStrip(kImageW, kImageH));
+      buttons.emplace_back(b, static_cast<TVisualState>(look));
+    }
+  }
+  form->EndLoading();
+  for (auto& [b, look] : buttons) {
+    if (look == vsDisabled) {
+      b->SetEnabled(false);
+    } else {
+      b->VisualState = look;
+    }
+  }
+  form->Show();
+  ScreenShot shot;
+  const auto lookPixels = [](const ScreenShot& s, const TCoolButton* b, TColor color) {
+    int n = 0;
+    for (int y = b->Top(); y < b->Top() + b->Height(); ++y) {
+      for (int x = b->Left(); x < b->Left() + b->Width(); ++x) {
+        n += s.At(x, y) == static_cast<uint32_t>(color) ? 1 : 0;
+      }
+    }
+    return n;
+  };
+  const bool shown = ScreenShows(
+      kLeft, kTop, kWindowW, kWindowH,
+      [&](const ScreenShot& s) {
+        return lookPixels(s, buttons.back().first, test::kLookColor[vsHot]) > 0;
+      },
+      &shot);
+  ASSERT_TRUE(shown);
+  if (const char* path = std::getenv("ORLENVO_SKIN_SCREENSHOT")) {
+    EXPECT_TRUE(test::SaveScreen(kLeft, kTop, kWindowW, kWindowH, path));
+  }
+  const TColor shadow = platform::GetSysColor(platform::COLOR_BTNSHADOW);
+  for (auto& [b, look] : buttons) {
+    SCOPED_TRACE(b->Caption() + " look " + std::to_string(look));
+    // The whole image of the look, less its key row, which shows the surface.
+    EXPECT_EQ(lookPixels(shot, b, test::kLookColor[look]), kImageW * (kImageH - 1));
+    if (look == vsDisabled && !b->Caption().empty()) {
+      EXPECT_GT(lookPixels(shot, b, shadow), 0);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace skin
