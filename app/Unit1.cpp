@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "app/Normality.h"
 #include "app/Unit2.h"
@@ -68,7 +69,11 @@ void TForm1::FormCreate(TObject* /*Sender*/) {
   TakeSize = 600000;
   SetLeft(platform::Screen->Width() - 166);
   SetTop(platform::Screen->Height() - 196);
-  takeStorage_ = std::make_unique<int16_t[]>(static_cast<size_t>(TakeSize / 2));  // zeroed
+  takeStorage_.reset(
+      static_cast<int16_t*>(std::calloc(static_cast<size_t>(TakeSize / 2), sizeof(int16_t))));
+  if (!takeStorage_) {
+    throw std::bad_alloc();
+  }
   TakeBuffer = takeStorage_.get();
   TimeLimit = 10.0;
   TraceScale = 175.0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <span>
 #include <stdexcept>
@@ -107,7 +108,11 @@ class TForm1 : public platform::TForm {
   // The end of the take, one past its last sample; null while there is no take.
   int16_t* TakeEnd() const;
 
-  std::unique_ptr<int16_t[]> takeStorage_;
+  // Zeroed by the allocator: pages the take has not used yet cost no memory.
+  struct FreeTake {
+    void operator()(int16_t* take) const { std::free(take); }
+  };
+  std::unique_ptr<int16_t[], FreeTake> takeStorage_;
 };
 
 // The fault that stops start-up: the program cannot run as built (its built-in intro does

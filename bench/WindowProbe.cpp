@@ -2,12 +2,12 @@
 // of its first top-level window, its resident memory with the window up, and the CPU it
 // uses over a stretch of idling and, optionally, while a shell command drives it.
 //
-//   orlenvo_bench_window_probe [--idle SECONDS] [--drive "COMMAND" SECONDS] -- PROGRAM ARGS...
+//   orlenvo_bench_window_probe [--idle SECONDS] [--drive "COMMAND" SECONDS]... -- PROGRAM ARGS...
 //
-// Prints one line: map_ms=... rss_kb=... idle_cpu_pct=... [drive_cpu_pct=...]
+// Prints one line: map_ms=... rss_kb=... idle_cpu_pct=... [drive1_cpu_pct=...]...
+// Each --drive runs its shell command, then measures the CPU over its seconds.
 // Needs DISPLAY. The program is sent SIGTERM at the end (and SIGKILL if it lingers).
 #include <X11/Xlib.h>
-#include <dirent.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,35 +17,39 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// CPU time of every live thread of `pid`, in nanoseconds (scheduler statistics, ns exact).
+// CPU time of the process so far, threads that have ended included, in nanoseconds: user and
+// system time from /proc/<pid>/stat, in clock ticks.
 long long CpuNanos(pid_t pid) {
-  long long total = 0;
-  std::string dir = "/proc/" + std::to_string(pid) + "/task";
-  DIR* tasks = opendir(dir.c_str());
-  if (tasks == nullptr) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(file)), {});
+  size_t end = stat.rfind(')');  // the command name may hold spaces
+  if (end == std::string::npos) {
     return -1;
   }
-  while (dirent* entry = readdir(tasks)) {
-    if (entry->d_name[0] == '.') {
-      continue;
-    }
-    std::ifstream stat(dir + "/" + entry->d_name + "/schedstat");
-    long long onCpu = 0;
-    if (stat >> onCpu) {
-      total += onCpu;
+  std::istringstream fields(stat.substr(end + 2));
+  std::string field;
+  long long utime = 0;
+  long long stime = 0;
+  // Fields from the state (3rd) on: utime is the 14th, stime the 15th.
+  for (int n = 3; n <= 15 && fields >> field; ++n) {
+    if (n == 14) {
+      utime = std::stoll(field);
+    } else if (n == 15) {
+      stime = std::stoll(field);
     }
   }
-  closedir(tasks);
-  return total;
+  return (utime + stime) * 1000000000LL / sysconf(_SC_CLK_TCK);
 }
 
 long ResidentKb(pid_t pid) {
@@ -69,8 +73,9 @@ double CpuPercentOver(pid_t pid, double seconds) {
 }
 
 int Usage() {
-  std::fprintf(stderr,
-               "usage: orlenvo_bench_window_probe [--idle S] [--drive CMD S] -- PROGRAM ARGS...\n");
+  std::fprintf(
+      stderr,
+      "usage: orlenvo_bench_window_probe [--idle S] [--drive CMD S]... -- PROGRAM ARGS...\n");
   return 2;
 }
 
@@ -78,16 +83,15 @@ int Usage() {
 
 int main(int argc, char** argv) {
   double idleSeconds = 10.0;
-  std::string driveCommand;
-  double driveSeconds = 0.0;
+  std::vector<std::pair<std::string, double>> drives;
   int i = 1;
   for (; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg == "--idle" && i + 1 < argc) {
       idleSeconds = std::atof(argv[++i]);
     } else if (arg == "--drive" && i + 2 < argc) {
-      driveCommand = argv[++i];
-      driveSeconds = std::atof(argv[++i]);
+      std::string command = argv[++i];
+      drives.emplace_back(command, std::atof(argv[++i]));
     } else if (arg == "--") {
       ++i;
       break;
@@ -148,11 +152,13 @@ int main(int argc, char** argv) {
   long rssKb = ResidentKb(child);
   double idle = CpuPercentOver(child, idleSeconds);
   std::printf("map_ms=%.1f rss_kb=%ld idle_cpu_pct=%.3f", mapMs, rssKb, idle);
-  if (!driveCommand.empty()) {
-    if (std::system(driveCommand.c_str()) != 0) {
-      std::fprintf(stderr, "\ndrive command failed: %s\n", driveCommand.c_str());
+  int n = 0;
+  for (const auto& [command, seconds] : drives) {
+    if (std::system(command.c_str()) != 0) {
+      std::fprintf(stderr, "\ndrive command failed: %s\n", command.c_str());
     }
-    std::printf(" drive_cpu_pct=%.3f", CpuPercentOver(child, driveSeconds));
+    std::printf(" drive%d_cpu_pct=%.3f", ++n, CpuPercentOver(child, seconds));
+    std::fflush(stdout);
   }
   std::printf("\n");
 

@@ -126,9 +126,8 @@ NativeWindowId SdlWindowSystem::CreateWindow(const WindowParams& params) {
   w.Width = std::max(params.Width, 1);
   w.Height = std::max(params.Height, 1);
   w.Title = params.Title;
-  if (!Open(w)) {
-    return 0;
-  }
+  // The SDL window is made when the window is first shown: one that never shows (a form kept
+  // hidden) costs no system window, surface or round trips.
   NativeWindowId id = nextId_++;
   windows_.emplace(id, std::move(w));
   return id;
@@ -168,7 +167,7 @@ void SdlWindowSystem::Blit(Window& w, const TRect& area) {
 
 void SdlWindowSystem::Present(NativeWindowId window, const PixelBuffer& pixels, const TRect& area) {
   Window* w = Get(window);
-  if (w == nullptr || w->Handle == nullptr) {
+  if (w == nullptr) {
     return;
   }
   if (w->Last.Width() != pixels.Width() || w->Last.Height() != pixels.Height()) {
@@ -176,7 +175,9 @@ void SdlWindowSystem::Present(NativeWindowId window, const PixelBuffer& pixels, 
   } else {
     w->Last.CopyFrom(pixels, area, area.Left, area.Top, w->Last.BoundsRect());
   }
-  Blit(*w, area);
+  if (w->Handle != nullptr) {
+    Blit(*w, area);
+  }
 }
 
 void SdlWindowSystem::ApplyShape(Window& w) {
@@ -223,6 +224,9 @@ void SdlWindowSystem::SetBorderless(NativeWindowId window, bool borderless) {
   }
   // Only a window created borderless can be shaped: make it again as the other kind.
   w->Borderless = borderless;
+  if (w->Handle == nullptr) {
+    return;  // made as the right kind when first shown
+  }
   Close(*w);
   Open(*w);
   if (w->Handle != nullptr && w->Cursor != crDefault) {
@@ -251,11 +255,14 @@ void SdlWindowSystem::Move(NativeWindowId window, int left, int top) {
 
 void SdlWindowSystem::Resize(NativeWindowId window, int width, int height) {
   Window* w = Get(window);
-  if (w == nullptr || w->Handle == nullptr) {
+  if (w == nullptr) {
     return;
   }
   w->Width = std::max(width, 1);
   w->Height = std::max(height, 1);
+  if (w->Handle == nullptr) {
+    return;
+  }
   SDL_SetWindowSize(w->Handle, w->Width, w->Height);
   w->Last.Resize(w->Width, w->Height);
   ApplyShape(*w);
@@ -263,7 +270,10 @@ void SdlWindowSystem::Resize(NativeWindowId window, int width, int height) {
 
 void SdlWindowSystem::Show(NativeWindowId window) {
   Window* w = Get(window);
-  if (w == nullptr || w->Handle == nullptr) {
+  if (w == nullptr) {
+    return;
+  }
+  if (w->Handle == nullptr && !Open(*w)) {
     return;
   }
   w->Visible = true;
