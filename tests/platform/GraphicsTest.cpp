@@ -30,11 +30,11 @@ std::vector<uint8_t> EightBitBmp() {
   Put32(b, 2, static_cast<uint32_t>(b.size()));
   Put32(b, 10, 14 + 40 + paletteSize);
   Put32(b, 14, 40);
-  Put32(b, 18, 3);   // width
-  Put32(b, 22, 2);   // height: bottom-up
-  Put16(b, 26, 1);   // planes
-  Put16(b, 28, 8);   // bits per pixel
-  Put32(b, 46, 4);   // colours used
+  Put32(b, 18, 3);  // width
+  Put32(b, 22, 2);  // height: bottom-up
+  Put16(b, 26, 1);  // planes
+  Put16(b, 28, 8);  // bits per pixel
+  Put32(b, 46, 4);  // colours used
   const uint8_t palette[] = {0, 0, 0, 0, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 0};  // B G R x
   std::copy(std::begin(palette), std::end(palette), b.begin() + 54);
   const uint8_t rows[] = {0, 1, 0, 0, 1, 2, 3, 0};  // bottom row first
@@ -91,7 +91,11 @@ TEST(BitmapTest, DamagedBytesGiveAnEmptyBitmap) {
       {"width 0", [](auto& b) { Put32(b, 18, 0); }},
       {"negative width", [](auto& b) { Put32(b, 18, static_cast<uint32_t>(-3)); }},
       {"height 0", [](auto& b) { Put32(b, 22, 0); }},
-      {"huge", [](auto& b) { Put32(b, 18, 30000); Put32(b, 22, 30000); }},
+      {"huge",
+       [](auto& b) {
+         Put32(b, 18, 30000);
+         Put32(b, 22, 30000);
+       }},
       {"two planes", [](auto& b) { Put16(b, 26, 2); }},
       {"16 bits", [](auto& b) { Put16(b, 28, 16); }},
       {"run-length coded", [](auto& b) { Put32(b, 30, 1); }},

@@ -18,10 +18,10 @@ void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
 
 // Two bands: (0,0)-(10,2) and (2,2)-(8,5).
 const std::vector<uint8_t> kTwoBands = {
-    32, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 32, 0, 0, 0,  // dwSize, iType, nCount, nRgnSize
-    0,  0, 0, 0, 0, 0, 0, 0, 10, 0, 0, 0, 5, 0, 0, 0,  // rcBound
-    0,  0, 0, 0, 0, 0, 0, 0, 10, 0, 0, 0, 2, 0, 0, 0,  // first rectangle
-    2,  0, 0, 0, 2, 0, 0, 0, 8, 0, 0, 0, 5, 0, 0, 0,   // second rectangle
+    32, 0, 0, 0, 1, 0, 0, 0, 2,  0, 0, 0, 32, 0, 0, 0,  // dwSize, iType, nCount, nRgnSize
+    0,  0, 0, 0, 0, 0, 0, 0, 10, 0, 0, 0, 5,  0, 0, 0,  // rcBound
+    0,  0, 0, 0, 0, 0, 0, 0, 10, 0, 0, 0, 2,  0, 0, 0,  // first rectangle
+    2,  0, 0, 0, 2, 0, 0, 0, 8,  0, 0, 0, 5,  0, 0, 0,  // second rectangle
 };
 
 TEST(RegionTest, RgnDataBytesBothWays) {
