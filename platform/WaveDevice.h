@@ -26,6 +26,8 @@ namespace platform {
 // - Errors: every call returns 0 or one of the codes below and changes nothing when it
 //   fails. Destroying a device closes it in any state: nothing more is posted and no queued
 //   buffer is touched afterwards.
+// - Lifetime: the notification loop outlives every device posting to it, and a wave system
+//   outlives the devices it opened.
 
 // Result of a device call: NoError or one of the failure codes.
 using WaveResult = uint32_t;

@@ -120,6 +120,8 @@ TEST(FormTest, CloseActionsOfAFormThatIsNotTheMainForm) {
     EXPECT_EQ(freed, c.freed);
     if (!freed) {
       EXPECT_EQ(form->Visible(), c.visible);
+      form->OnDestroy = nullptr;
+      delete form;
     }
   }
   EXPECT_FALSE(Application->Terminated());
