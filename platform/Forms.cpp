@@ -346,6 +346,7 @@ void TForm::DragMove() {
   int startLeft = left_;
   int startTop = top_;
   dragging_ = true;
+  dragSawRelease_ = false;
   std::shared_ptr<bool> alive = alive_;
   EventLoop& loop = EventLoop::Main();
   // Wakes the loop now and then, so the pointer is followed even when no event arrives.
@@ -359,6 +360,7 @@ void TForm::DragMove() {
       loop.RemoveTimer(poll);
       if (*alive) {
         form->dragging_ = false;
+        form->swallowRelease_ = !form->dragSawRelease_;
       }
     }
   } finish{loop, poll, this, alive};
@@ -456,7 +458,20 @@ void TForm::HandleNative(const Message& native) {
   }
   bool mouse = native.Msg >= WM_MOUSEMOVE && native.Msg <= WM_MBUTTONDBLCLK;
   if (mouse && dragging_) {
-    return;  // the move loop follows the pointer itself
+    dragSawRelease_ = dragSawRelease_ || native.Msg == WM_LBUTTONUP;
+    return;  // the move loop follows the pointer itself and takes its release
+  }
+  if (mouse && swallowRelease_) {
+    bool press = native.Msg == WM_LBUTTONDOWN || native.Msg == WM_RBUTTONDOWN ||
+                 native.Msg == WM_MBUTTONDOWN || native.Msg == WM_LBUTTONDBLCLK ||
+                 native.Msg == WM_RBUTTONDBLCLK || native.Msg == WM_MBUTTONDBLCLK;
+    swallowRelease_ = false;
+    if (!press) {
+      if (native.Msg != WM_LBUTTONUP) {
+        swallowRelease_ = true;  // moves still belong to the move
+      }
+      return;
+    }
   }
   std::shared_ptr<bool> alive = alive_;
   TMessage message{native.Msg, native.WParam, native.LParam, 0};

@@ -131,6 +131,8 @@ class TForm : public TWinControl {
   NativeWindowId window_ = 0;
   TCursor nativeCursor_ = crDefault;
   bool dragging_ = false;
+  bool dragSawRelease_ = false;
+  bool swallowRelease_ = false;  // the move ended before its button release was delivered
   // Shared with callbacks that may outlive the form (a pending dismissal, a nested loop).
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

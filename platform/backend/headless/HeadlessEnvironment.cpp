@@ -47,7 +47,7 @@ void HeadlessEnvironment::DismissMessageBox() {
 
 void HeadlessEnvironment::Script(std::deque<std::function<void()>> steps) {
   auto pending = std::make_shared<std::deque<std::function<void()>>>(std::move(steps));
-  auto previous = std::move(driver_.OnIdle);
+  script_ = pending;
   driver_.OnIdle = [pending](std::optional<Micros>) {
     if (pending->empty()) {
       throw std::runtime_error("the loop waits for input after the script has ended");
@@ -56,14 +56,23 @@ void HeadlessEnvironment::Script(std::deque<std::function<void()>> steps) {
     pending->pop_front();
     step();
   };
-  struct RestoreIdle {
-    HeadlessLoopDriver& driver;
-    std::function<void(std::optional<Micros>)> previous;
-    ~RestoreIdle() { driver.OnIdle = std::move(previous); }
-  } restore{driver_, std::move(previous)};
+}
+
+void HeadlessEnvironment::RunScript(std::deque<std::function<void()>> steps) {
+  Script(std::move(steps));
+  std::shared_ptr<std::deque<std::function<void()>>> pending = script_;
+  struct Clear {
+    HeadlessEnvironment& env;
+    ~Clear() { env.ClearScript(); }
+  } clear{*this};
   loop_.ProcessPending();
   loop_.RunUntil([&pending] { return pending->empty(); });
   loop_.ProcessPending();
+}
+
+void HeadlessEnvironment::ClearScript() {
+  driver_.OnIdle = nullptr;
+  script_.reset();
 }
 
 }  // namespace platform::headless

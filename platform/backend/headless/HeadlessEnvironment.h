@@ -37,11 +37,17 @@ class HeadlessEnvironment {
   // The native window of a form (null before it has one).
   const HeadlessWindowSystem::Window* Window(const TForm& form) const;
 
-  // Runs `steps` one at a time, each when the loop has nothing left to do (from the driver's
-  // OnIdle), so each step's input is handled before the next is injected; then dispatches
-  // until everything is done. A loop that waits after the last step has run throws
-  // std::runtime_error (nothing more would ever arrive).
+  // Input scripts: `steps` run one at a time, each when the loop has nothing left to do (from
+  // the driver's OnIdle), so each step's input is handled before the next is injected, also
+  // inside nested loops (modal windows, message boxes, the window move). Once the steps have
+  // run, a loop that would wait again throws std::runtime_error (nothing more would arrive),
+  // until ClearScript.
+  //   Script(steps): installs the steps for whatever runs the loop next (e.g. ShowModal).
+  //   RunScript(steps): installs them and dispatches until they have run and nothing is left.
   void Script(std::deque<std::function<void()>> steps);
+  void RunScript(std::deque<std::function<void()>> steps);
+  void ClearScript();
+  bool ScriptDone() const { return !script_ || script_->empty(); }
 
   // Message boxes shown so far.
   const std::vector<MessageBoxInfo>& MessageBoxes() const { return messageBoxes_; }
@@ -58,6 +64,7 @@ class HeadlessEnvironment {
   std::vector<MessageBoxInfo> messageBoxes_;
   bool autoDismiss_ = true;
   std::function<void()> dismiss_;
+  std::shared_ptr<std::deque<std::function<void()>>> script_;
 };
 
 }  // namespace platform::headless

@@ -19,9 +19,8 @@ SdlEnvironment::SdlEnvironment(Uint32 extraSdlFlags) {
   loop_ = std::make_unique<EventLoop>(*driver_);
   windows_ = std::make_unique<SdlWindowSystem>();
   fonts_ = std::make_unique<SdlFontEngine>();
-  routers_.push_back([this](EventLoop& loop, const SDL_Event& event) {
-    return windows_->Route(loop, event);
-  });
+  routers_.push_back(
+      [this](EventLoop& loop, const SDL_Event& event) { return windows_->Route(loop, event); });
   driver_->SetRouter([this](EventLoop& loop, const SDL_Event& event) {
     for (const Router& router : routers_) {
       if (router(loop, event)) {

@@ -7,8 +7,8 @@ namespace platform::sdl {
 
 namespace {
 
-const char* const kFontDirs[] = {"/usr/share/fonts/truetype/dejavu/",
-                                 "/usr/share/fonts/dejavu/", "/usr/share/fonts/TTF/"};
+const char* const kFontDirs[] = {"/usr/share/fonts/truetype/dejavu/", "/usr/share/fonts/dejavu/",
+                                 "/usr/share/fonts/TTF/"};
 
 const char* FaceFile(bool bold, bool italic) {
   if (bold && italic) {
@@ -106,8 +106,8 @@ void SdlFontEngine::DrawLine(PixelBuffer& target, const TRect& clip, int x, int 
   TRect area = Intersect(Intersect(clip, target.BoundsRect()), Bounds(x, y, argb->w, argb->h));
   if (!area.IsEmpty() && SDL_LockSurface(argb) == 0) {
     for (int py = area.Top; py < area.Bottom; ++py) {
-      const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) +
-                                                        static_cast<ptrdiff_t>(py - y) * argb->pitch);
+      const auto* row = reinterpret_cast<const Uint32*>(
+          static_cast<const Uint8*>(argb->pixels) + static_cast<ptrdiff_t>(py - y) * argb->pitch);
       for (int px = area.Left; px < area.Right; ++px) {
         Uint32 s = row[px - x];
         uint32_t a = s >> 24;

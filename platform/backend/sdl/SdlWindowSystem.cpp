@@ -81,9 +81,9 @@ bool SdlWindowSystem::Open(Window& w) {
   if (w.Borderless) {
     // Shaped windows take unsigned coordinates and start off screen; the position is set once
     // the shape is (ApplyShape).
-    w.Handle = SDL_CreateShapedWindow(w.Title.c_str(), 0, 0, static_cast<unsigned>(w.Width),
-                                      static_cast<unsigned>(w.Height),
-                                      flags | SDL_WINDOW_BORDERLESS);
+    w.Handle =
+        SDL_CreateShapedWindow(w.Title.c_str(), 0, 0, static_cast<unsigned>(w.Width),
+                               static_cast<unsigned>(w.Height), flags | SDL_WINDOW_BORDERLESS);
     w.Shaped = w.Handle != nullptr;
     if (w.Handle == nullptr) {
       // No shape support: a plain borderless window.
@@ -166,8 +166,7 @@ void SdlWindowSystem::Blit(Window& w, const TRect& area) {
   SDL_UpdateWindowSurfaceRects(w.Handle, &update, 1);
 }
 
-void SdlWindowSystem::Present(NativeWindowId window, const PixelBuffer& pixels,
-                              const TRect& area) {
+void SdlWindowSystem::Present(NativeWindowId window, const PixelBuffer& pixels, const TRect& area) {
   Window* w = Get(window);
   if (w == nullptr || w->Handle == nullptr) {
     return;
@@ -434,8 +433,8 @@ bool SdlWindowSystem::Route(EventLoop& loop, const SDL_Event& event) {
         msg = twice ? base + 2 : base;
         pressed_ = id;
       }
-      loop.Post(w->Target, Message{msg, MouseFlags(buttons),
-                                   MakePointParam(event.button.x, event.button.y)});
+      loop.Post(w->Target,
+                Message{msg, MouseFlags(buttons), MakePointParam(event.button.x, event.button.y)});
       return true;
     }
     case SDL_WINDOWEVENT: {

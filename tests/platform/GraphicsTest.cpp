@@ -1,0 +1,317 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "platform/FontEngine.h"
+#include "platform/Graphics.h"
+#include "platform/ImgList.h"
+
+namespace platform {
+namespace {
+
+void Put16(std::vector<uint8_t>& b, size_t at, uint16_t v) {
+  b[at] = static_cast<uint8_t>(v);
+  b[at + 1] = static_cast<uint8_t>(v >> 8);
+}
+void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) {
+    b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+  }
+}
+
+// A 3 x 2 BMP of 8 bits per pixel, written out by hand: palette black, red, green, blue; top
+// row indexes 1 2 3, bottom row 0 1 0; rows bottom-up, padded to 4 bytes.
+std::vector<uint8_t> EightBitBmp() {
+  const int paletteSize = 4 * 4;
+  const int rowBytes = 4;
+  std::vector<uint8_t> b(14 + 40 + paletteSize + 2 * rowBytes, 0);
+  b[0] = 'B';
+  b[1] = 'M';
+  Put32(b, 2, static_cast<uint32_t>(b.size()));
+  Put32(b, 10, 14 + 40 + paletteSize);
+  Put32(b, 14, 40);
+  Put32(b, 18, 3);  // width
+  Put32(b, 22, 2);  // height: bottom-up
+  Put16(b, 26, 1);  // planes
+  Put16(b, 28, 8);  // bits per pixel
+  Put32(b, 46, 4);  // colours used
+  const uint8_t palette[] = {0, 0, 0, 0, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 0};  // B G R x
+  std::copy(std::begin(palette), std::end(palette), b.begin() + 54);
+  const uint8_t rows[] = {0, 1, 0, 0, 1, 2, 3, 0};  // bottom row first
+  std::copy(std::begin(rows), std::end(rows), b.begin() + 54 + paletteSize);
+  return b;
+}
+
+TEST(BitmapTest, ReadsAnEightBitBmpWithItsPalette) {
+  TBitmap bitmap;
+  int changes = 0;
+  bitmap.OnChange = [&](TObject*) { ++changes; };
+  ASSERT_TRUE(bitmap.LoadFromBytes(EightBitBmp()));
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(bitmap.Width(), 3);
+  EXPECT_EQ(bitmap.Height(), 2);
+  EXPECT_EQ(bitmap.Palette(), (std::vector<TColor>{clBlack, clRed, clLime, clBlue}));
+  EXPECT_EQ(bitmap.Pixel(0, 0), clRed);
+  EXPECT_EQ(bitmap.Pixel(1, 0), clLime);
+  EXPECT_EQ(bitmap.Pixel(2, 0), clBlue);
+  EXPECT_EQ(bitmap.Pixel(1, 1), clRed);
+  EXPECT_EQ(bitmap.Pixel(3, 0), clNone);
+  EXPECT_EQ(bitmap.TransparentColor(), clBlack);  // bottom-left pixel
+  EXPECT_EQ(bitmap.Canvas()->Pixel(2, 0), clBlue);
+}
+
+TEST(BitmapTest, TopDownRowsAndTheOwnWriterRoundTrip) {
+  std::vector<uint8_t> bytes = EightBitBmp();
+  Put32(bytes, 22, static_cast<uint32_t>(-2));
+  TBitmap topDown;
+  ASSERT_TRUE(topDown.LoadFromBytes(bytes));
+  EXPECT_EQ(topDown.Pixel(1, 0), clRed);  // the first stored row is now the top one
+  TBitmap again;
+  ASSERT_TRUE(again.LoadFromBytes(topDown.SaveToBytes()));
+  EXPECT_EQ(again.Pixels(), topDown.Pixels());
+  EXPECT_EQ(again.Palette(), topDown.Palette());
+  topDown.Canvas()->SetPixel(0, 0, RGB(1, 2, 3));  // not in the palette: 24 bits
+  ASSERT_TRUE(again.LoadFromBytes(topDown.SaveToBytes()));
+  EXPECT_EQ(again.Pixel(0, 0), RGB(1, 2, 3));
+}
+
+TEST(BitmapTest, DamagedBytesGiveAnEmptyBitmap) {
+  struct Case {
+    const char* name;
+    std::function<void(std::vector<uint8_t>&)> damage;
+  };
+  const Case cases[] = {
+      {"no bytes", [](auto& b) { b.clear(); }},
+      {"not BM", [](auto& b) { b[0] = 'X'; }},
+      {"cut in the header", [](auto& b) { b.resize(30); }},
+      {"cut in the palette", [](auto& b) { b.resize(60); }},
+      {"cut in the rows", [](auto& b) { b.resize(b.size() - 1); }},
+      {"header size 20", [](auto& b) { Put32(b, 14, 20); }},
+      {"header beyond the data", [](auto& b) { Put32(b, 14, 4000); }},
+      {"width 0", [](auto& b) { Put32(b, 18, 0); }},
+      {"negative width", [](auto& b) { Put32(b, 18, static_cast<uint32_t>(-3)); }},
+      {"height 0", [](auto& b) { Put32(b, 22, 0); }},
+      {"huge",
+       [](auto& b) {
+         Put32(b, 18, 30000);
+         Put32(b, 22, 30000);
+       }},
+      {"two planes", [](auto& b) { Put16(b, 26, 2); }},
+      {"16 bits", [](auto& b) { Put16(b, 28, 16); }},
+      {"run-length coded", [](auto& b) { Put32(b, 30, 1); }},
+      {"more colours than 8 bits hold", [](auto& b) { Put32(b, 46, 300); }},
+      {"index beyond the palette", [](auto& b) { Put32(b, 46, 2); }},
+      {"pixels before the headers", [](auto& b) { Put32(b, 10, 20); }},
+      {"pixels beyond the data", [](auto& b) { Put32(b, 10, 0xFFFFFFF0u); }},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> bytes = EightBitBmp();
+    c.damage(bytes);
+    TBitmap bitmap(5, 5);
+    int changes = 0;
+    bitmap.OnChange = [&](TObject*) { ++changes; };
+    EXPECT_FALSE(bitmap.LoadFromBytes(bytes)) << c.name;
+    EXPECT_TRUE(bitmap.Empty()) << c.name;
+    EXPECT_TRUE(bitmap.Palette().empty()) << c.name;
+    EXPECT_EQ(changes, 1) << c.name;
+  }
+}
+
+TEST(BitmapTest, OnChangeFiresForPictureSizeTransparencyAndDrawing) {
+  TBitmap bitmap(4, 4);
+  int changes = 0;
+  bitmap.OnChange = [&](TObject*) { ++changes; };
+  bitmap.SetSize(6, 4);
+  bitmap.SetSize(6, 4);  // no change
+  bitmap.SetTransparentColor(clRed);
+  bitmap.Canvas()->SetPixel(1, 1, clBlue);
+  bitmap.Canvas()->Brush()->SetColor(clLime);
+  bitmap.Canvas()->FillRect(Rect(0, 0, 2, 2));
+  TBitmap other(2, 2);
+  bitmap.Assign(&other);
+  EXPECT_EQ(changes, 5);
+  EXPECT_EQ(bitmap.Width(), 2);
+}
+
+TEST(BitmapTest, TransparentColourIsTheFixedOneElseTheBottomLeftPixel) {
+  TBitmap bitmap(3, 3);
+  bitmap.Canvas()->SetPixel(0, 2, clOlive);
+  EXPECT_EQ(bitmap.TransparentMode(), tmAuto);
+  EXPECT_EQ(bitmap.TransparentColor(), clOlive);
+  bitmap.SetTransparentColor(clRed);
+  EXPECT_EQ(bitmap.TransparentMode(), tmFixed);
+  EXPECT_EQ(bitmap.TransparentColor(), clRed);
+  TBitmap copy;
+  copy.Assign(&bitmap);
+  EXPECT_EQ(copy.TransparentColor(), clRed);
+  bitmap.SetTransparentMode(tmAuto);
+  EXPECT_EQ(bitmap.TransparentColor(), clOlive);
+  EXPECT_EQ(TBitmap().TransparentColor(), clNone);
+  // A one-bit bitmap: white, whatever its corner.
+  std::vector<uint8_t> mono(14 + 40 + 8 + 4, 0);
+  mono[0] = 'B';
+  mono[1] = 'M';
+  Put32(mono, 10, 62);
+  Put32(mono, 14, 40);
+  Put32(mono, 18, 1);
+  Put32(mono, 22, 1);
+  Put16(mono, 26, 1);
+  Put16(mono, 28, 1);
+  ASSERT_TRUE(copy.LoadFromBytes(mono));
+  EXPECT_TRUE(copy.Monochrome());
+  EXPECT_EQ(copy.Pixel(0, 0), clBlack);
+  EXPECT_EQ(copy.TransparentColor(), clWhite);
+}
+
+TEST(BitmapTest, DormantReleasesTheHandleAndKeepsThePixels) {
+  TBitmap bitmap;
+  ASSERT_TRUE(bitmap.LoadFromBytes(EightBitBmp()));
+  EXPECT_FALSE(bitmap.HandleAllocated());
+  bitmap.Canvas();
+  EXPECT_TRUE(bitmap.HandleAllocated());
+  bitmap.Dormant();
+  EXPECT_FALSE(bitmap.HandleAllocated());
+  EXPECT_EQ(bitmap.Pixel(2, 0), clBlue);
+}
+
+TEST(CanvasTest, CopyRectCopiesPlainlyAndDrawHonoursTransparency) {
+  TBitmap strip;
+  ASSERT_TRUE(strip.LoadFromBytes(EightBitBmp()));
+  TBitmap part(2, 2);
+  part.SetPalette(strip.Palette());
+  part.Canvas()->CopyRect(Rect(0, 0, 2, 2), *strip.Canvas(), Rect(1, 0, 3, 2));
+  EXPECT_EQ(part.Pixel(0, 0), clLime);
+  EXPECT_EQ(part.Pixel(1, 0), clBlue);
+  EXPECT_EQ(part.Pixel(0, 1), clRed);
+  EXPECT_EQ(part.Pixel(1, 1), clBlack);
+
+  TBitmap target(4, 3);
+  target.Canvas()->Brush()->SetColor(clGray);
+  target.Canvas()->FillRect(Rect(0, 0, 4, 3));
+  strip.SetTransparent(true);  // black, its bottom-left pixel, is left out
+  target.Canvas()->Draw(1, 1, &strip);
+  EXPECT_EQ(target.Pixel(1, 1), clRed);
+  EXPECT_EQ(target.Pixel(1, 2), clGray);
+  EXPECT_EQ(target.Pixel(2, 2), clRed);
+  EXPECT_EQ(target.Pixel(0, 0), clGray);
+}
+
+TEST(CanvasTest, BoxFontMeasuresBoundsAndBreaksOnlyAtLineBreaks) {
+  FontEngine::SetCurrent(nullptr);
+  TBitmap bitmap(60, 40);
+  TCanvas* canvas = bitmap.Canvas();
+  canvas->Font()->SetHeight(-11);  // 6 pixels a character, 13 a line
+  EXPECT_EQ(canvas->TextExtent("abc"), (TSize{18, 13}));
+  EXPECT_EQ(canvas->TextExtent("ab\r\ncdef\nx"), (TSize{24, 39}));
+  TRect r{5, 5, 10, 5};  // narrower than the text: no wrapping
+  EXPECT_EQ(canvas->DrawText("a long line", r, DT_CALCRECT), 13);
+  EXPECT_EQ(r, (TRect{5, 5, 71, 18}));
+  TRect empty{5, 5, 50, 50};
+  EXPECT_EQ(canvas->DrawText("", empty, DT_CALCRECT), 0);
+  EXPECT_EQ(empty, (TRect{5, 5, 5, 5}));
+}
+
+TEST(CanvasTest, DrawTextCentredOrFromTheTopLeftWithoutBackground) {
+  TBitmap bitmap(40, 30);
+  TCanvas* canvas = bitmap.Canvas();
+  canvas->Brush()->SetColor(clWhite);
+  canvas->FillRect(Rect(0, 0, 40, 30));
+  canvas->Brush()->SetStyle(bsClear);
+  canvas->Font()->SetColor(clRed);
+  TRect all{0, 0, 40, 30};
+  canvas->DrawText("ab", all, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  // 12 x 13 centred: x 14..25, y 8..20; box glyphs from row 2 of the line.
+  EXPECT_EQ(bitmap.Pixel(14, 10), clRed);
+  EXPECT_EQ(bitmap.Pixel(13, 10), clWhite);
+  EXPECT_EQ(bitmap.Pixel(25, 10), clWhite);  // a glyph is one pixel narrower than its cell
+  EXPECT_EQ(bitmap.Pixel(24, 19), clRed);
+  EXPECT_EQ(bitmap.Pixel(14, 9), clWhite);
+  canvas->Font()->SetColor(clBlue);
+  TRect corner{1, 1, 40, 30};
+  canvas->DrawText("x\ny", corner, 0);
+  EXPECT_EQ(bitmap.Pixel(1, 3), clBlue);
+  EXPECT_EQ(bitmap.Pixel(1, 16), clBlue);
+  EXPECT_EQ(bitmap.Pixel(1, 14), clWhite);
+}
+
+TEST(PictureTest, BitmapAccessReplacesOtherGraphicsAndChangesAreReported) {
+  class TOther : public TGraphic {
+   public:
+    int Width() const override { return 1; }
+    int Height() const override { return 1; }
+    bool Empty() const override { return false; }
+    void Draw(TCanvas&, const TRect&) override {}
+    std::unique_ptr<TGraphic> Clone() const override { return std::make_unique<TOther>(); }
+  };
+  TPicture picture;
+  int changes = 0;
+  picture.OnChange = [&](TObject*) { ++changes; };
+  TOther other;
+  picture.SetGraphic(&other);
+  EXPECT_EQ(picture.Width(), 1);
+  TBitmap* bitmap = picture.Bitmap();
+  ASSERT_NE(bitmap, nullptr);
+  EXPECT_TRUE(bitmap->Empty());
+  EXPECT_EQ(changes, 2);
+  bitmap->SetSize(3, 3);
+  EXPECT_EQ(changes, 3);
+  EXPECT_EQ(picture.Bitmap(), bitmap);
+  EXPECT_FALSE(picture.LoadFromBytes({}));
+  EXPECT_TRUE(picture.Bitmap()->Empty());
+  EXPECT_TRUE(picture.LoadFromBytes(EightBitBmp()));
+  EXPECT_EQ(picture.Width(), 3);
+}
+
+TEST(ColorTest, SystemAndPaletteColoursResolveToPlainOnes) {
+  EXPECT_EQ(ColorToRGB(clBtnShadow), GetSysColor(COLOR_BTNSHADOW));
+  EXPECT_EQ(ColorToRGB(clBtnHighlight), clWhite);
+  EXPECT_EQ(clBtnHighlight & 0xFF, 20);
+  EXPECT_EQ(clBtnShadow & 0xFF, 16);
+  EXPECT_EQ(PALETTERGB(239, 239, 0), 0x0200EFEF);
+  EXPECT_EQ(ColorToRGB(PALETTERGB(239, 239, 0)), RGB(239, 239, 0));
+  EXPECT_EQ(RGB(0, 255, 0), 0x00FF00);
+}
+
+// Image lists: fixed size, key-colour masks, drawing through the mask.
+TEST(ImageListTest, MasksFromAKeyColourAndDrawingThroughThem) {
+  TImageList list(2, 2);
+  EXPECT_EQ(list.Add(nullptr, nullptr), 0);
+  EXPECT_EQ(list.Add(nullptr, nullptr), 1);
+  EXPECT_EQ(list.Count(), 2);
+
+  TBitmap image(2, 2);
+  image.Canvas()->SetPixel(0, 0, clRed);
+  image.Canvas()->SetPixel(1, 0, clOlive);
+  image.Canvas()->SetPixel(0, 1, clOlive);  // the bottom-left: the automatic key
+  image.Canvas()->SetPixel(1, 1, clLime);
+  list.ReplaceMasked(1, image, clDefault);
+  list.ReplaceMasked(0, image, clLime);
+
+  TBitmap target(4, 2);
+  target.Canvas()->Brush()->SetColor(clBlue);
+  target.Canvas()->FillRect(Rect(0, 0, 4, 2));
+  list.Draw(target.Canvas(), 0, 0, 1);
+  list.Draw(target.Canvas(), 2, 0, 0);
+  EXPECT_EQ(target.Pixel(0, 0), clRed);
+  EXPECT_EQ(target.Pixel(1, 0), clBlue);  // key pixels leave the canvas as it was
+  EXPECT_EQ(target.Pixel(0, 1), clBlue);
+  EXPECT_EQ(target.Pixel(1, 1), clLime);
+  EXPECT_EQ(target.Pixel(3, 0), clOlive);
+  EXPECT_EQ(target.Pixel(3, 1), clBlue);
+
+  // A blank image draws nothing; a larger image gives its top-left part.
+  int blank = list.Add(nullptr, nullptr);
+  list.Draw(target.Canvas(), 0, 0, blank);
+  EXPECT_EQ(target.Pixel(0, 0), clRed);
+  TBitmap big(5, 5);
+  big.Canvas()->SetPixel(1, 1, clFuchsia);
+  big.Canvas()->SetPixel(0, 4, clYellow);  // its key, outside the list's size
+  list.ReplaceMasked(blank, big, clDefault);
+  EXPECT_EQ(list.Image(blank).At(1, 1), static_cast<uint32_t>(clFuchsia));
+  EXPECT_EQ(list.Mask(blank), (std::vector<uint8_t>{1, 1, 1, 1}));
+  EXPECT_THROW(list.Draw(target.Canvas(), 0, 0, 7), std::out_of_range);
+  EXPECT_THROW(list.ReplaceMasked(-1, image, clDefault), std::out_of_range);
+}
+
+}  // namespace
+}  // namespace platform
