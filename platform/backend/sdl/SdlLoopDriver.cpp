@@ -1,6 +1,7 @@
 #include "platform/backend/sdl/SdlLoopDriver.h"
 
 #include <climits>
+#include <thread>
 
 namespace platform::sdl {
 
@@ -14,8 +15,15 @@ Micros SdlLoopDriver::Now() {
 }
 
 void SdlLoopDriver::PumpNative(EventLoop& loop) {
+  // SDL's wait has just pumped the window system's queue; pumping again at every unit of
+  // work would cost a round trip each time, so at most once a millisecond.
+  Micros now = Now();
+  if (now - lastPump_ >= std::chrono::milliseconds(1)) {
+    SDL_PumpEvents();
+    lastPump_ = now;
+  }
   SDL_Event event;
-  while (SDL_PollEvent(&event) == 1) {
+  while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
     if (event.type == wakeEvent_) {
       wakePending_.store(false);
       continue;
@@ -29,6 +37,7 @@ void SdlLoopDriver::PumpNative(EventLoop& loop) {
 void SdlLoopDriver::Wait(std::optional<Micros> timeout) {
   if (!timeout) {
     SDL_WaitEvent(nullptr);
+    lastPump_ = Now();
     return;
   }
   // Round up: waking early would only make the loop spin until the timer is due.
@@ -36,7 +45,14 @@ void SdlLoopDriver::Wait(std::optional<Micros> timeout) {
   if (ms <= 0) {
     return;
   }
-  SDL_WaitEventTimeout(nullptr, static_cast<int>(ms > INT_MAX ? INT_MAX : ms));
+  Micros until = Now() + *timeout;
+  int woken = SDL_WaitEventTimeout(nullptr, static_cast<int>(ms > INT_MAX ? INT_MAX : ms));
+  lastPump_ = Now();  // SDL's wait pumps
+  // SDL counts whole milliseconds and may give up to one early. Sleeping off the rest is
+  // cheaper than another round of waiting and pumping for nothing.
+  if (woken == 0 && lastPump_ < until && until - lastPump_ <= std::chrono::milliseconds(2)) {
+    std::this_thread::sleep_for(until - lastPump_);
+  }
 }
 
 void SdlLoopDriver::Wake() {

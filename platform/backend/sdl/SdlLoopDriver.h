@@ -30,6 +30,7 @@ class SdlLoopDriver final : public LoopDriver {
   Uint32 wakeEvent_;
   std::atomic<bool> wakePending_{false};
   Uint64 frequency_;
+  Micros lastPump_{-1000000};  // long ago
 };
 
 }  // namespace platform::sdl

@@ -1,0 +1,232 @@
+#include "audio/AudioIO.h"
+
+#include <algorithm>
+
+namespace audio {
+
+using namespace platform;
+
+namespace {
+
+constexpr int32_t MinBufferSize = 512;
+constexpr size_t MaxErrorText = 255;  // the device's texts come through a 256-byte buffer
+
+std::string Clip(std::string text) {
+  if (text.size() <= MaxErrorText) {
+    return text;
+  }
+  size_t end = MaxErrorText;
+  // Never cut a multi-byte character in two.
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
+    --end;
+  }
+  text.resize(end);
+  return text;
+}
+
+}  // namespace
+
+std::string OutputErrorText(WaveResult code) {
+  return Clip(Wave().OutErrorText(code));
+}
+
+std::string InputErrorText(WaveResult code) {
+  return Clip(Wave().InErrorText(code));
+}
+
+TAudioIO::TAudioIO(TComponent* owner) : TComponent(owner) {
+  waveFormat_.FormatTag = WAVE_FORMAT_PCM;
+  waveFormat_.BitsPerSample = 16;
+  waveFormat_.Channels = 1;
+  waveFormat_.SamplesPerSec = 22050;
+  UpdateFormat();
+  // A failure leaves its text in ErrorText; Start tries again.
+  AllocHeaders();
+  AllocBuffers();
+}
+
+TAudioIO::~TAudioIO() {
+  FreeBuffers();
+  FreeHeaders();
+}
+
+void TAudioIO::StopImmediately() {
+  streaming_ = false;
+  feeding_ = false;
+}
+
+void TAudioIO::StopWhenDrained() {
+  feeding_ = false;
+}
+
+void TAudioIO::SetBufferSize(int32_t value) {
+  if (deviceOpen_) {
+    return;
+  }
+  requestedBufferSize_ = std::max(value, MinBufferSize);
+  UpdateFormat();
+  FreeBuffers();
+  AllocBuffers();
+}
+
+void TAudioIO::SetNumBuffers(int32_t value) {
+  if (deviceOpen_) {
+    return;
+  }
+  numBuffers_ = std::clamp(value, 2, MaxBuffers);
+}
+
+void TAudioIO::SetFrameRate(int32_t value) {
+  if (deviceOpen_) {
+    return;
+  }
+  waveFormat_.SamplesPerSec = static_cast<uint32_t>(value);
+  UpdateFormat();
+}
+
+void TAudioIO::SetStereo(bool value) {
+  if (deviceOpen_) {
+    return;
+  }
+  waveFormat_.Channels = value ? 2 : 1;
+  UpdateFormat();
+}
+
+void TAudioIO::SetQuantization(uint16_t value) {
+  if (deviceOpen_) {
+    return;
+  }
+  waveFormat_.BitsPerSample = value <= 8 ? 8 : 16;
+  UpdateFormat();
+}
+
+void TAudioIO::UpdateFormat() {
+  waveFormat_.BlockAlign =
+      static_cast<uint16_t>(waveFormat_.BitsPerSample / 8 * waveFormat_.Channels);
+  waveFormat_.AvgBytesPerSec = waveFormat_.BlockAlign * waveFormat_.SamplesPerSec;
+  bufferSize_ = requestedBufferSize_ - requestedBufferSize_ % waveFormat_.BlockAlign;
+}
+
+bool TAudioIO::InitHeaders() {
+  UpdateFormat();
+  for (int i = 0; i < numBuffers_; ++i) {
+    WAVEHDR& header = *headers_[i];
+    header.Data = buffers_[i];
+    header.BufferLength = static_cast<uint32_t>(bufferSize_);
+    header.BytesRecorded = 0;
+    header.User = 0;
+    header.Flags = 0;
+    header.Loops = 0;
+    header.Next = nullptr;
+    header.Reserved = 0;
+  }
+  return true;
+}
+
+bool TAudioIO::AllocHeaders() {
+  GlobalMemory& memory = Memory();
+  for (int i = 0; i < MaxBuffers; ++i) {
+    headerHandles_[i] = memory.Alloc(sizeof(WAVEHDR), true);
+    if (headerHandles_[i] == 0) {
+      FreeHeaders();
+      errorText_ = "Error allocating wave header memory";
+      return false;
+    }
+    headers_[i] = static_cast<WAVEHDR*>(memory.Lock(headerHandles_[i]));
+    if (headers_[i] == nullptr) {
+      FreeHeaders();
+      errorText_ = "Could not lock header memory for recording";
+      return false;
+    }
+  }
+  return true;
+}
+
+void TAudioIO::FreeHeaders() {
+  GlobalMemory& memory = Memory();
+  for (int i = 0; i < MaxBuffers; ++i) {
+    if (headerHandles_[i] != 0) {
+      if (headers_[i] != nullptr) {
+        memory.Unlock(headerHandles_[i]);
+      }
+      memory.Free(headerHandles_[i]);
+      headerHandles_[i] = 0;
+    }
+    headers_[i] = nullptr;
+  }
+}
+
+bool TAudioIO::AllocBuffer(int slot) {
+  GlobalMemory& memory = Memory();
+  bufferHandles_[slot] = memory.Alloc(static_cast<size_t>(bufferSize_), false);
+  if (bufferHandles_[slot] == 0) {
+    FreeBuffers();
+    errorText_ = "Error allocating wave buffer memory";
+    return false;
+  }
+  buffers_[slot] = static_cast<uint8_t*>(memory.Lock(bufferHandles_[slot]));
+  if (buffers_[slot] == nullptr) {
+    FreeBuffers();
+    errorText_ = "Error Locking wave buffer memory";
+    return false;
+  }
+  bufferCapacity_[slot] = bufferSize_;
+  // Without headers (their allocation failed) there is nothing to point at the buffer.
+  if (headers_[slot] != nullptr) {
+    headers_[slot]->Data = buffers_[slot];
+  }
+  return true;
+}
+
+bool TAudioIO::AllocBuffers() {
+  for (int i = 0; i < numBuffers_; ++i) {
+    if (!AllocBuffer(i)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool TAudioIO::FreeBuffers() {
+  GlobalMemory& memory = Memory();
+  bool freed = false;
+  for (int i = 0; i < MaxBuffers; ++i) {
+    if (bufferHandles_[i] != 0) {
+      if (buffers_[i] != nullptr) {
+        memory.Unlock(bufferHandles_[i]);
+      }
+      memory.Free(bufferHandles_[i]);
+      bufferHandles_[i] = 0;
+      freed = true;
+    }
+    buffers_[i] = nullptr;
+    bufferCapacity_[i] = 0;
+  }
+  return freed;
+}
+
+bool TAudioIO::EnsureBuffers() {
+  if (headers_[0] == nullptr && !AllocHeaders()) {
+    return false;
+  }
+  UpdateFormat();
+  for (int i = 0; i < numBuffers_; ++i) {
+    if (bufferHandles_[i] != 0 && bufferCapacity_[i] >= bufferSize_) {
+      continue;
+    }
+    if (bufferHandles_[i] != 0) {
+      GlobalMemory& memory = Memory();
+      memory.Unlock(bufferHandles_[i]);
+      memory.Free(bufferHandles_[i]);
+      bufferHandles_[i] = 0;
+      buffers_[i] = nullptr;
+      bufferCapacity_[i] = 0;
+    }
+    if (!AllocBuffer(i)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace audio

@@ -1,0 +1,327 @@
+#include "platform/backend/headless/ScriptedWaveSystem.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace platform::headless {
+
+const char* WaveCallName(WaveCall call) {
+  switch (call) {
+    case WaveCall::Open:
+      return "open";
+    case WaveCall::Prepare:
+      return "prepare";
+    case WaveCall::Unprepare:
+      return "unprepare";
+    case WaveCall::Write:
+      return "write";
+    case WaveCall::AddBuffer:
+      return "add";
+    case WaveCall::Pause:
+      return "pause";
+    case WaveCall::Restart:
+      return "restart";
+    case WaveCall::Start:
+      return "start";
+    case WaveCall::Reset:
+      return "reset";
+    case WaveCall::Close:
+      return "close";
+    case WaveCall::GetPosition:
+      return "position";
+  }
+  return "?";
+}
+
+// --- session -------------------------------------------------------------------------------
+
+void ScriptedWaveSession::Notify(uint32_t msg, WAVEHDR* header) {
+  if (notify_.Loop != nullptr) {
+    notify_.Loop->Post(notify_.Target, Message{msg, 0, reinterpret_cast<intptr_t>(header)});
+  }
+}
+
+void ScriptedWaveSession::GiveBack(WAVEHDR* header) {
+  header->Flags = (header->Flags & ~WHDR_INQUEUE) | WHDR_DONE;
+  header->Next = nullptr;
+  Notify(DoneMessage(), header);
+}
+
+bool ScriptedWaveSession::CompleteNext() {
+  if (capture_ || !open_ || paused_ || queue_.empty()) {
+    return false;
+  }
+  WAVEHDR* header = queue_.front();
+  queue_.pop_front();
+  uint32_t align = std::max<uint32_t>(format_.BlockAlign, 1);
+  uint32_t bytes = header->BufferLength - header->BufferLength % align;
+  played_.insert(played_.end(), header->Data, header->Data + bytes);
+  position_ += bytes / align;
+  GiveBack(header);
+  return true;
+}
+
+bool ScriptedWaveSession::FillNext(std::span<const uint8_t> bytes) {
+  if (!capture_ || !open_ || !started_ || queue_.empty()) {
+    return false;
+  }
+  WAVEHDR* header = queue_.front();
+  queue_.pop_front();
+  size_t count = std::min<size_t>(bytes.size(), header->BufferLength);
+  if (count > 0) {
+    std::memcpy(header->Data, bytes.data(), count);
+  }
+  header->BytesRecorded = static_cast<uint32_t>(count);
+  position_ += count / std::max<uint32_t>(format_.BlockAlign, 1);
+  GiveBack(header);
+  return true;
+}
+
+void ScriptedWaveSession::ReturnAll() {
+  while (!queue_.empty()) {
+    WAVEHDR* header = queue_.front();
+    queue_.pop_front();
+    GiveBack(header);
+  }
+}
+
+// --- devices -------------------------------------------------------------------------------
+
+namespace {
+
+WaveResult CheckQueueable(const WAVEHDR* header) {
+  if (header == nullptr || header->Data == nullptr) {
+    return waveerr::InvalidParam;
+  }
+  if ((header->Flags & WHDR_PREPARED) == 0) {
+    return waveerr::Unprepared;
+  }
+  if ((header->Flags & WHDR_INQUEUE) != 0) {
+    return waveerr::StillPlaying;
+  }
+  return waveerr::NoError;
+}
+
+}  // namespace
+
+// What both directions share: the session, the script, the header bookkeeping.
+class ScriptedDevice {
+ protected:
+  ScriptedDevice(ScriptedWaveSystem& system, std::shared_ptr<ScriptedWaveSession> session)
+      : system_(system), session_(std::move(session)) {}
+  ~ScriptedDevice() {
+    // Destroyed in any state: forget the queue without giving anything back.
+    session_->open_ = false;
+    session_->queue_.clear();
+  }
+
+  // The scripted result of `call`, or InvalidHandle once closed.
+  WaveResult Begin(WaveCall call, const WAVEHDR* header = nullptr) {
+    WaveResult scripted = system_.Script(session_->capture_, call, header);
+    if (scripted != waveerr::NoError) {
+      return scripted;
+    }
+    if (!session_->open_) {
+      return system_.Record(waveerr::InvalidHandle);
+    }
+    return waveerr::NoError;
+  }
+
+  WaveResult DoPrepare(WAVEHDR* header) {
+    if (WaveResult r = Begin(WaveCall::Prepare, header)) {
+      return r;
+    }
+    if (header == nullptr) {
+      return system_.Record(waveerr::InvalidParam);
+    }
+    if ((header->Flags & WHDR_INQUEUE) != 0) {
+      return system_.Record(waveerr::StillPlaying);
+    }
+    header->Flags |= WHDR_PREPARED;
+    return waveerr::NoError;
+  }
+
+  WaveResult DoUnprepare(WAVEHDR* header) {
+    if (WaveResult r = Begin(WaveCall::Unprepare, header)) {
+      return r;
+    }
+    if (header == nullptr) {
+      return system_.Record(waveerr::InvalidParam);
+    }
+    if ((header->Flags & WHDR_INQUEUE) != 0) {
+      return system_.Record(waveerr::StillPlaying);
+    }
+    header->Flags &= ~WHDR_PREPARED;
+    return waveerr::NoError;
+  }
+
+  WaveResult DoQueue(WaveCall call, WAVEHDR* header) {
+    if (WaveResult r = Begin(call, header)) {
+      return r;
+    }
+    if (WaveResult r = CheckQueueable(header)) {
+      return system_.Record(r);
+    }
+    header->Flags = (header->Flags & ~WHDR_DONE) | WHDR_INQUEUE;
+    header->BytesRecorded = 0;
+    header->Next = nullptr;
+    session_->queue_.push_back(header);
+    return waveerr::NoError;
+  }
+
+  bool& PausedFlag() { return session_->paused_; }
+  bool& StartedFlag() { return session_->started_; }
+
+  // Pause, restart and start: one flag of the session.
+  WaveResult DoSwitch(WaveCall call, bool& flag, bool value) {
+    if (WaveResult r = Begin(call)) {
+      return r;
+    }
+    flag = value;
+    return waveerr::NoError;
+  }
+
+  WaveResult DoReset() {
+    if (WaveResult r = Begin(WaveCall::Reset)) {
+      return r;
+    }
+    session_->started_ = false;
+    session_->ReturnAll();
+    return waveerr::NoError;
+  }
+
+  WaveResult DoClose() {
+    if (WaveResult r = Begin(WaveCall::Close)) {
+      return r;
+    }
+    if (!session_->queue_.empty()) {
+      return system_.Record(waveerr::StillPlaying);
+    }
+    session_->open_ = false;
+    session_->Notify(session_->capture_ ? MM_WIM_CLOSE : MM_WOM_CLOSE, nullptr);
+    return waveerr::NoError;
+  }
+
+  WaveResult DoGetPosition(uint64_t& samples) {
+    if (WaveResult r = Begin(WaveCall::GetPosition)) {
+      return r;
+    }
+    samples = session_->position_;
+    return waveerr::NoError;
+  }
+
+  ScriptedWaveSystem& system_;
+  std::shared_ptr<ScriptedWaveSession> session_;
+};
+
+namespace {
+
+class ScriptedWaveOut final : public WaveOutDevice, ScriptedDevice {
+ public:
+  ScriptedWaveOut(ScriptedWaveSystem& system, std::shared_ptr<ScriptedWaveSession> session)
+      : ScriptedDevice(system, std::move(session)) {}
+  WaveResult Prepare(WAVEHDR* header) override { return DoPrepare(header); }
+  WaveResult Unprepare(WAVEHDR* header) override { return DoUnprepare(header); }
+  WaveResult Write(WAVEHDR* header) override { return DoQueue(WaveCall::Write, header); }
+  WaveResult Pause() override { return DoSwitch(WaveCall::Pause, PausedFlag(), true); }
+  WaveResult Restart() override { return DoSwitch(WaveCall::Restart, PausedFlag(), false); }
+  WaveResult Reset() override { return DoReset(); }
+  WaveResult Close() override { return DoClose(); }
+  WaveResult GetPosition(uint64_t& samples) override { return DoGetPosition(samples); }
+};
+
+class ScriptedWaveIn final : public WaveInDevice, ScriptedDevice {
+ public:
+  ScriptedWaveIn(ScriptedWaveSystem& system, std::shared_ptr<ScriptedWaveSession> session)
+      : ScriptedDevice(system, std::move(session)) {}
+  WaveResult Prepare(WAVEHDR* header) override { return DoPrepare(header); }
+  WaveResult Unprepare(WAVEHDR* header) override { return DoUnprepare(header); }
+  WaveResult AddBuffer(WAVEHDR* header) override { return DoQueue(WaveCall::AddBuffer, header); }
+  WaveResult Start() override { return DoSwitch(WaveCall::Start, StartedFlag(), true); }
+  WaveResult Reset() override { return DoReset(); }
+  WaveResult Close() override { return DoClose(); }
+  WaveResult GetPosition(uint64_t& samples) override { return DoGetPosition(samples); }
+};
+
+}  // namespace
+
+// --- system --------------------------------------------------------------------------------
+
+void ScriptedWaveSystem::Fail(bool capture, WaveCall call, WaveResult code, int skip, int times) {
+  rules_.push_back({capture, call, code, skip, times});
+}
+
+WaveResult ScriptedWaveSystem::Script(bool capture, WaveCall call, const WAVEHDR* header) {
+  WaveResult result = waveerr::NoError;
+  for (Rule& rule : rules_) {
+    if (rule.Capture != capture || rule.Call != call || rule.Times == 0) {
+      continue;
+    }
+    if (rule.Skip > 0) {
+      --rule.Skip;
+    } else {
+      if (rule.Times > 0) {
+        --rule.Times;
+      }
+      result = rule.Code;
+    }
+    break;
+  }
+  calls_.push_back({capture, call, header, result});
+  return result;
+}
+
+std::vector<std::string> ScriptedWaveSystem::CallNames(size_t from) const {
+  std::vector<std::string> names;
+  for (size_t i = from; i < calls_.size(); ++i) {
+    names.push_back(std::string(calls_[i].Capture ? "in." : "out.") + WaveCallName(calls_[i].Call));
+  }
+  return names;
+}
+
+WaveResult ScriptedWaveSystem::OpenOut(std::unique_ptr<WaveOutDevice>& device, int32_t deviceId,
+                                       const WAVEFORMATEX& format, WaveNotify notify) {
+  device.reset();
+  lastNotify_ = notify;
+  if (WaveResult r = Script(false, WaveCall::Open, nullptr)) {
+    return r;
+  }
+  auto session = std::make_shared<ScriptedWaveSession>(false, deviceId, format, notify);
+  sessions_.push_back(session);
+  device = std::make_unique<ScriptedWaveOut>(*this, session);
+  session->Notify(MM_WOM_OPEN, nullptr);
+  return waveerr::NoError;
+}
+
+WaveResult ScriptedWaveSystem::OpenIn(std::unique_ptr<WaveInDevice>& device, int32_t deviceId,
+                                      const WAVEFORMATEX& format, WaveNotify notify) {
+  device.reset();
+  lastNotify_ = notify;
+  if (WaveResult r = Script(true, WaveCall::Open, nullptr)) {
+    return r;
+  }
+  auto session = std::make_shared<ScriptedWaveSession>(true, deviceId, format, notify);
+  sessions_.push_back(session);
+  device = std::make_unique<ScriptedWaveIn>(*this, session);
+  session->Notify(MM_WIM_OPEN, nullptr);
+  return waveerr::NoError;
+}
+
+ScriptedWaveSession* ScriptedWaveSystem::Last(bool capture) const {
+  for (auto it = sessions_.rbegin(); it != sessions_.rend(); ++it) {
+    if ((*it)->IsCapture() == capture) {
+      return it->get();
+    }
+  }
+  return nullptr;
+}
+
+std::string ScriptedWaveSystem::Text(WaveResult code) const {
+  std::string text = WaveResultText(code);
+  if (!Detail.empty()) {
+    text += " (" + Detail + ")";
+  }
+  return text;
+}
+
+}  // namespace platform::headless

@@ -1,0 +1,217 @@
+#include "platform/backend/sdl/SdlWaveDevice.h"
+
+#include <cctype>
+
+namespace platform::sdl {
+
+namespace {
+
+constexpr uint32_t WatchIntervalMs = 250;
+// Sample frames SDL moves per callback: about 46 ms at 22050 Hz, few wake-ups, short waits.
+constexpr Uint16 DeviceFrames = 1024;
+
+}  // namespace
+
+WaveResult OpenFailureCode(const std::string& sdlError) {
+  std::string text = sdlError;
+  for (char& c : text) {
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  // Drivers say so in their own words: ALSA's EBUSY text, "in use", ...
+  bool busy = text.find("busy") != std::string::npos || text.find("in use") != std::string::npos;
+  return busy ? waveerr::Allocated : waveerr::NoDevice;
+}
+
+SdlWaveDevice::SdlWaveDevice(SdlWaveSystem& system, bool capture, const WAVEFORMATEX& format,
+                             WaveNotify notify)
+    : system_(system), capture_(capture), format_(format), notify_(notify) {}
+
+SdlWaveDevice::~SdlWaveDevice() {
+  CloseSdl();
+}
+
+WaveResult SdlWaveDevice::OpenSdl(int32_t deviceId, SDL_AudioCallback callback,
+                                  std::string& detail) {
+  int iscapture = capture_ ? 1 : 0;
+  const char* name = nullptr;
+  if (deviceId != WAVE_MAPPER) {
+    int count = SDL_GetNumAudioDevices(iscapture);
+    if (deviceId < 0 || deviceId >= count) {
+      return waveerr::BadDeviceId;
+    }
+    name = SDL_GetAudioDeviceName(deviceId, iscapture);
+    if (name == nullptr) {
+      detail = SDL_GetError();
+      return waveerr::BadDeviceId;
+    }
+  }
+  SDL_AudioSpec want{};
+  want.freq = static_cast<int>(format_.SamplesPerSec);
+  want.format = format_.BitsPerSample == 8 ? AUDIO_U8 : AUDIO_S16LSB;
+  want.channels = static_cast<Uint8>(format_.Channels);
+  want.samples = DeviceFrames;
+  want.callback = callback;
+  want.userdata = this;  // the callbacks cast back from SdlWaveDevice*
+  SDL_AudioSpec have{};
+  // No changes allowed: SDL converts whatever the hardware wants to our format.
+  id_ = SDL_OpenAudioDevice(name, iscapture, &want, &have, 0);
+  if (id_ == 0) {
+    detail = SDL_GetError();
+    return OpenFailureCode(detail);
+  }
+  silence_ = have.silence;
+  if (notify_.Loop != nullptr) {
+    watch_ = notify_.Loop->AddTimer(WatchIntervalMs, [this] { Watch(); });
+  }
+  return waveerr::NoError;
+}
+
+void SdlWaveDevice::CloseSdl() {
+  if (watch_ != 0) {
+    notify_.Loop->RemoveTimer(watch_);
+    watch_ = 0;
+  }
+  if (id_ != 0) {
+    SDL_CloseAudioDevice(id_);  // joins SDL's thread: no callback runs after this
+    id_ = 0;
+  }
+}
+
+void SdlWaveDevice::Push(WAVEHDR* header) {
+  header->Next = nullptr;
+  header->Flags = (header->Flags & ~WHDR_DONE) | WHDR_INQUEUE;
+  if (tail_ != nullptr) {
+    tail_->Next = header;
+  } else {
+    head_ = header;
+  }
+  tail_ = header;
+}
+
+WAVEHDR* SdlWaveDevice::Pop() {
+  WAVEHDR* header = head_;
+  if (header != nullptr) {
+    head_ = header->Next;
+    if (head_ == nullptr) {
+      tail_ = nullptr;
+    }
+    header->Next = nullptr;
+  }
+  offset_ = 0;
+  return header;
+}
+
+void SdlWaveDevice::GiveBack(WAVEHDR* header) {
+  header->Flags = (header->Flags & ~WHDR_INQUEUE) | WHDR_DONE;
+  // Posting under the lock keeps the notifications in the device's order across threads.
+  if (notify_.Loop != nullptr) {
+    notify_.Loop->Post(notify_.Target, Message{capture_ ? MM_WIM_DATA : MM_WOM_DONE, 0,
+                                               reinterpret_cast<intptr_t>(header)});
+  }
+}
+
+void SdlWaveDevice::GiveBackAll() {
+  while (head_ != nullptr) {
+    GiveBack(Pop());
+  }
+}
+
+WaveResult SdlWaveDevice::Usable() const {
+  if (closed_) {
+    return waveerr::InvalidHandle;
+  }
+  return lost_ ? waveerr::DeviceLost : waveerr::NoError;
+}
+
+WaveResult SdlWaveDevice::DoPrepare(WAVEHDR* header) {
+  std::lock_guard lock(mutex_);
+  if (closed_) {
+    return waveerr::InvalidHandle;
+  }
+  if (header == nullptr) {
+    return waveerr::InvalidParam;
+  }
+  if ((header->Flags & WHDR_INQUEUE) != 0) {
+    return waveerr::StillPlaying;
+  }
+  header->Flags |= WHDR_PREPARED;
+  return waveerr::NoError;
+}
+
+WaveResult SdlWaveDevice::DoUnprepare(WAVEHDR* header) {
+  std::lock_guard lock(mutex_);
+  if (closed_) {
+    return waveerr::InvalidHandle;
+  }
+  if (header == nullptr) {
+    return waveerr::InvalidParam;
+  }
+  if ((header->Flags & WHDR_INQUEUE) != 0) {
+    return waveerr::StillPlaying;
+  }
+  header->Flags &= ~WHDR_PREPARED;
+  return waveerr::NoError;
+}
+
+WaveResult SdlWaveDevice::CheckQueueable(const WAVEHDR* header) const {
+  if (WaveResult r = Usable()) {
+    return r;
+  }
+  if (header == nullptr || header->Data == nullptr) {
+    return waveerr::InvalidParam;
+  }
+  if ((header->Flags & WHDR_PREPARED) == 0) {
+    return waveerr::Unprepared;
+  }
+  if ((header->Flags & WHDR_INQUEUE) != 0) {
+    return waveerr::StillPlaying;
+  }
+  return waveerr::NoError;
+}
+
+WaveResult SdlWaveDevice::DoClose() {
+  {
+    std::lock_guard lock(mutex_);
+    if (closed_) {
+      return waveerr::InvalidHandle;
+    }
+    if (head_ != nullptr) {
+      return waveerr::StillPlaying;
+    }
+    closed_ = true;
+  }
+  CloseSdl();
+  if (notify_.Loop != nullptr) {
+    notify_.Loop->Post(notify_.Target, Message{capture_ ? MM_WIM_CLOSE : MM_WOM_CLOSE, 0, 0});
+  }
+  return waveerr::NoError;
+}
+
+WaveResult SdlWaveDevice::DoGetPosition(uint64_t& samples) {
+  std::lock_guard lock(mutex_);
+  if (WaveResult r = Usable()) {
+    return r;
+  }
+  samples = bytes_ / format_.BlockAlign;
+  return waveerr::NoError;
+}
+
+void SdlWaveDevice::Watch() {
+  if (id_ == 0 || SDL_GetAudioDeviceStatus(id_) != SDL_AUDIO_STOPPED) {
+    return;
+  }
+  std::lock_guard lock(mutex_);
+  if (lost_ || closed_) {
+    return;
+  }
+  lost_ = true;
+  if (capture_) {
+    // What the device did not record is silence, not whatever the buffer held before.
+    for (WAVEHDR* h = head_; h != nullptr; h = h->Next) {
+      SDL_memset(h->Data + h->BytesRecorded, silence_, h->BufferLength - h->BytesRecorded);
+    }
+  }
+  GiveBackAll();
+}
+
+}  // namespace platform::sdl

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <mutex>
+#include <string>
+
+#include "platform/WaveDevice.h"
+#include "platform/backend/sdl/SdlWaveSystem.h"
+
+namespace platform::sdl {
+
+// The code for SDL's reason why a device did not open: Allocated when the device is busy,
+// else NoDevice.
+WaveResult OpenFailureCode(const std::string& sdlError);
+
+// What an SDL playback and capture device share: the SDL device and its thread, the queue of
+// headers (linked through their Next field, so queueing allocates nothing), the position,
+// and the watch for a device that SDL has stopped.
+//
+// Threads: the public calls of the subclasses run on the GUI thread; the SDL callback on
+// SDL's audio thread. Both take mutex_ around the queue. SDL's own device lock is held while
+// the callback runs, so nothing here calls into SDL's device functions while holding mutex_.
+class SdlWaveDevice {
+ public:
+  SdlWaveDevice(const SdlWaveDevice&) = delete;
+  SdlWaveDevice& operator=(const SdlWaveDevice&) = delete;
+
+ protected:
+  SdlWaveDevice(SdlWaveSystem& system, bool capture, const WAVEFORMATEX& format, WaveNotify notify);
+  ~SdlWaveDevice();
+
+  // Opens SDL device `deviceId` (-1: the default one) with `callback`; on failure the code
+  // and SDL's detail.
+  WaveResult OpenSdl(int32_t deviceId, SDL_AudioCallback callback, std::string& detail);
+  // Stops SDL's thread and closes the SDL device; safe to repeat. Never under mutex_.
+  void CloseSdl();
+
+  // Under mutex_.
+  void Push(WAVEHDR* header);
+  WAVEHDR* Pop();
+  void GiveBack(WAVEHDR* header);  // marks it done and posts the done/data notification
+  void GiveBackAll();
+  // InvalidHandle once closed, DeviceLost once SDL has stopped the device.
+  WaveResult Usable() const;
+
+  WaveResult DoPrepare(WAVEHDR* header);
+  WaveResult DoUnprepare(WAVEHDR* header);
+  // Checks a header for Write/AddBuffer; NoError when it may be queued.
+  WaveResult CheckQueueable(const WAVEHDR* header) const;
+  WaveResult DoClose();
+  WaveResult DoGetPosition(uint64_t& samples);
+
+  // GUI thread, on the watch timer.
+  void Watch();
+
+  SdlWaveSystem& system_;
+  const bool capture_;
+  const WAVEFORMATEX format_;
+  const WaveNotify notify_;
+  SDL_AudioDeviceID id_ = 0;
+  uint8_t silence_ = 0;
+  TimerId watch_ = 0;
+
+  std::mutex mutex_;
+  WAVEHDR* head_ = nullptr;
+  WAVEHDR* tail_ = nullptr;
+  uint32_t offset_ = 0;  // playback: bytes of the head buffer already played
+  uint64_t bytes_ = 0;   // bytes played from (recorded into) buffers since open
+  bool closed_ = false;
+  bool lost_ = false;
+};
+
+}  // namespace platform::sdl

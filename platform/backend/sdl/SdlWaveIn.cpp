@@ -1,0 +1,122 @@
+#include <algorithm>
+#include <cstring>
+
+#include "platform/backend/sdl/SdlWaveDevice.h"
+
+namespace platform::sdl {
+
+namespace {
+
+class SdlWaveIn final : public WaveInDevice, SdlWaveDevice {
+ public:
+  SdlWaveIn(SdlWaveSystem& system, const WAVEFORMATEX& format, WaveNotify notify)
+      : SdlWaveDevice(system, true, format, notify) {}
+  ~SdlWaveIn() override { CloseSdl(); }
+
+  WaveResult Open(int32_t deviceId, std::string& detail) {
+    // SDL's thread stays paused until recording starts and has a buffer to record into:
+    // nothing of the input is read before the stream can take it.
+    return OpenSdl(deviceId, &SdlWaveIn::Callback, detail);
+  }
+
+  WaveResult Prepare(WAVEHDR* header) override { return DoPrepare(header); }
+  WaveResult Unprepare(WAVEHDR* header) override { return DoUnprepare(header); }
+
+  WaveResult AddBuffer(WAVEHDR* header) override {
+    {
+      std::lock_guard lock(mutex_);
+      if (WaveResult r = CheckQueueable(header)) {
+        return r;
+      }
+      header->BytesRecorded = 0;
+      Push(header);
+    }
+    ResumeIfReady();
+    return waveerr::NoError;
+  }
+
+  WaveResult Start() override {
+    {
+      std::lock_guard lock(mutex_);
+      if (WaveResult r = Usable()) {
+        return r;
+      }
+      started_ = true;
+    }
+    ResumeIfReady();
+    return waveerr::NoError;
+  }
+
+  WaveResult Reset() override {
+    std::lock_guard lock(mutex_);
+    if (closed_) {
+      return waveerr::InvalidHandle;
+    }
+    started_ = false;
+    GiveBackAll();
+    return waveerr::NoError;
+  }
+
+  WaveResult Close() override { return DoClose(); }
+  WaveResult GetPosition(uint64_t& samples) override { return DoGetPosition(samples); }
+
+ private:
+  // GUI thread, outside mutex_ (SDL takes its device lock here).
+  void ResumeIfReady() {
+    if (!sdlRunning_ && started_ && head_ != nullptr && id_ != 0) {
+      SDL_PauseAudioDevice(id_, 0);
+      sdlRunning_ = true;
+    }
+  }
+
+  // SDL's audio thread.
+  static void SDLCALL Callback(void* self, Uint8* stream, int len) {
+    static_cast<SdlWaveIn*>(static_cast<SdlWaveDevice*>(self))
+        ->Record(stream, static_cast<uint32_t>(len));
+  }
+
+  void Record(const Uint8* stream, uint32_t len) {
+    std::lock_guard lock(mutex_);
+    uint32_t used = 0;
+    // Sound that arrives while no buffer is queued is lost, as with any capture device.
+    while (started_ && !lost_ && head_ != nullptr && used < len) {
+      uint32_t count = std::min(head_->BufferLength - head_->BytesRecorded, len - used);
+      std::memcpy(head_->Data + head_->BytesRecorded, stream + used, count);
+      head_->BytesRecorded += count;
+      used += count;
+      bytes_ += count;
+      if (head_->BytesRecorded >= head_->BufferLength) {
+        GiveBack(Pop());
+      }
+    }
+  }
+
+  bool started_ = false;     // under mutex_
+  bool sdlRunning_ = false;  // GUI thread only
+};
+
+}  // namespace
+
+WaveResult SdlWaveSystem::OpenIn(std::unique_ptr<WaveInDevice>& device, int32_t deviceId,
+                                 const WAVEFORMATEX& format, WaveNotify notify) {
+  device.reset();
+  if (WaveResult r = CheckFormat(true, format)) {
+    return r;
+  }
+  if (WaveResult r = Init(true)) {
+    return r;
+  }
+  auto opened = std::make_unique<SdlWaveIn>(*this, format, notify);
+  std::string detail;
+  if (WaveResult r = opened->Open(deviceId, detail)) {
+    SetDetail(true, r, detail);
+    return r;
+  }
+  if (notify.Loop != nullptr) {
+    notify.Loop->Post(notify.Target, Message{MM_WIM_OPEN, 0, 0});
+  }
+  device = std::move(opened);
+  return waveerr::NoError;
+}
+
+}  // namespace platform::sdl

@@ -1,0 +1,117 @@
+#include <algorithm>
+#include <cstring>
+
+#include "platform/backend/sdl/SdlWaveDevice.h"
+
+namespace platform::sdl {
+
+namespace {
+
+class SdlWaveOut final : public WaveOutDevice, SdlWaveDevice {
+ public:
+  SdlWaveOut(SdlWaveSystem& system, const WAVEFORMATEX& format, WaveNotify notify)
+      : SdlWaveDevice(system, false, format, notify) {}
+  ~SdlWaveOut() override { CloseSdl(); }
+
+  WaveResult Open(int32_t deviceId, std::string& detail) {
+    WaveResult result = OpenSdl(deviceId, &SdlWaveOut::Callback, detail);
+    if (result == waveerr::NoError) {
+      // SDL plays silence while nothing is queued, so its thread can run from the start.
+      SDL_PauseAudioDevice(id_, 0);
+    }
+    return result;
+  }
+
+  WaveResult Prepare(WAVEHDR* header) override { return DoPrepare(header); }
+  WaveResult Unprepare(WAVEHDR* header) override { return DoUnprepare(header); }
+
+  WaveResult Write(WAVEHDR* header) override {
+    std::lock_guard lock(mutex_);
+    if (WaveResult r = CheckQueueable(header)) {
+      return r;
+    }
+    Push(header);
+    return waveerr::NoError;
+  }
+
+  WaveResult Pause() override { return SetPaused(true); }
+  WaveResult Restart() override { return SetPaused(false); }
+
+  WaveResult Reset() override {
+    std::lock_guard lock(mutex_);
+    if (closed_) {
+      return waveerr::InvalidHandle;
+    }
+    GiveBackAll();
+    return waveerr::NoError;
+  }
+
+  WaveResult Close() override { return DoClose(); }
+  WaveResult GetPosition(uint64_t& samples) override { return DoGetPosition(samples); }
+
+ private:
+  WaveResult SetPaused(bool paused) {
+    std::lock_guard lock(mutex_);
+    if (WaveResult r = Usable()) {
+      return r;
+    }
+    paused_ = paused;
+    return waveerr::NoError;
+  }
+
+  // Bytes of the header that are played: whole sample frames only, so that a short buffer
+  // never shifts the frames of the next one.
+  uint32_t Playable(const WAVEHDR* header) const {
+    return header->BufferLength - header->BufferLength % format_.BlockAlign;
+  }
+
+  // SDL's audio thread.
+  static void SDLCALL Callback(void* self, Uint8* stream, int len) {
+    static_cast<SdlWaveOut*>(static_cast<SdlWaveDevice*>(self))
+        ->Play(stream, static_cast<uint32_t>(len));
+  }
+
+  void Play(Uint8* stream, uint32_t len) {
+    std::lock_guard lock(mutex_);
+    uint32_t done = 0;
+    while (!paused_ && !lost_ && head_ != nullptr && done < len) {
+      uint32_t count = std::min(Playable(head_) - offset_, len - done);
+      std::memcpy(stream + done, head_->Data + offset_, count);
+      done += count;
+      offset_ += count;
+      bytes_ += count;
+      if (offset_ >= Playable(head_)) {
+        GiveBack(Pop());
+      }
+    }
+    std::memset(stream + done, silence_, len - done);
+  }
+
+  bool paused_ = false;
+};
+
+}  // namespace
+
+WaveResult SdlWaveSystem::OpenOut(std::unique_ptr<WaveOutDevice>& device, int32_t deviceId,
+                                  const WAVEFORMATEX& format, WaveNotify notify) {
+  device.reset();
+  if (WaveResult r = CheckFormat(false, format)) {
+    return r;
+  }
+  if (WaveResult r = Init(false)) {
+    return r;
+  }
+  auto opened = std::make_unique<SdlWaveOut>(*this, format, notify);
+  std::string detail;
+  if (WaveResult r = opened->Open(deviceId, detail)) {
+    SetDetail(false, r, detail);
+    return r;
+  }
+  if (notify.Loop != nullptr) {
+    notify.Loop->Post(notify.Target, Message{MM_WOM_OPEN, 0, 0});
+  }
+  device = std::move(opened);
+  return waveerr::NoError;
+}
+
+}  // namespace platform::sdl

@@ -1,0 +1,59 @@
+#include "platform/backend/sdl/SdlWaveSystem.h"
+
+#include <SDL.h>
+
+namespace platform::sdl {
+
+namespace {
+// Rates SDL's drivers and converters handle.
+constexpr uint32_t MinRate = 1000;
+constexpr uint32_t MaxRate = 384000;
+}  // namespace
+
+SdlWaveSystem::~SdlWaveSystem() {
+  if (initialised_) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+}
+
+WaveResult SdlWaveSystem::CheckFormat(bool capture, const WAVEFORMATEX& format) {
+  if (!IsConsistentPcm(format)) {
+    SetDetail(capture, waveerr::BadFormat,
+              "only 8 or 16-bit PCM with one or two channels is supported");
+    return waveerr::BadFormat;
+  }
+  if (format.SamplesPerSec < MinRate || format.SamplesPerSec > MaxRate) {
+    SetDetail(capture, waveerr::BadFormat,
+              std::to_string(format.SamplesPerSec) + " samples per second");
+    return waveerr::BadFormat;
+  }
+  return waveerr::NoError;
+}
+
+WaveResult SdlWaveSystem::Init(bool capture) {
+  if (initialised_) {
+    return waveerr::NoError;
+  }
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    SetDetail(capture, waveerr::NoDriver, SDL_GetError());
+    return waveerr::NoDriver;
+  }
+  initialised_ = true;
+  return waveerr::NoError;
+}
+
+void SdlWaveSystem::SetDetail(bool capture, WaveResult code, std::string detail) {
+  details_[capture ? 1 : 0][code] = std::move(detail);
+}
+
+std::string SdlWaveSystem::Text(bool capture, WaveResult code) const {
+  std::string text = WaveResultText(code);
+  const auto& details = details_[capture ? 1 : 0];
+  auto it = details.find(code);
+  if (it != details.end() && !it->second.empty()) {
+    text += " (" + it->second + ")";
+  }
+  return text;
+}
+
+}  // namespace platform::sdl

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "platform/WaveDevice.h"
+
+namespace platform::sdl {
+
+// Wave devices on SDL's audio: the default playback and capture devices (or a numbered one)
+// of whatever driver SDL picks, honouring SDL's own environment (SDL_AUDIODRIVER, the disk
+// driver's SDL_DISKAUDIOFILE, SDL_DISKAUDIOFILEIN and SDL_DISKAUDIODELAY, ...). SDL's audio
+// subsystem is started at the first open and stopped when the system is destroyed, which
+// must happen after every device it opened is gone.
+//
+// SDL's audio thread only copies bytes between the device and the queued buffers, under the
+// device's lock, and posts the done/data notifications to the GUI thread. A device that SDL
+// stops while open (unplugged, server gone, the disk file unwritable) is noticed within a
+// quarter of a second by a timer on the notification loop: it gives back every queued buffer
+// and answers DeviceLost from then on.
+class SdlWaveSystem final : public WaveSystem {
+ public:
+  SdlWaveSystem() = default;
+  ~SdlWaveSystem() override;
+  SdlWaveSystem(const SdlWaveSystem&) = delete;
+  SdlWaveSystem& operator=(const SdlWaveSystem&) = delete;
+
+  WaveResult OpenOut(std::unique_ptr<WaveOutDevice>& device, int32_t deviceId,
+                     const WAVEFORMATEX& format, WaveNotify notify) override;
+  WaveResult OpenIn(std::unique_ptr<WaveInDevice>& device, int32_t deviceId,
+                    const WAVEFORMATEX& format, WaveNotify notify) override;
+  std::string OutErrorText(WaveResult code) override { return Text(false, code); }
+  std::string InErrorText(WaveResult code) override { return Text(true, code); }
+
+  // GUI thread. Remembers SDL's detail for the last failure with `code`.
+  void SetDetail(bool capture, WaveResult code, std::string detail);
+
+ private:
+  // BadFormat (with the reason) unless SDL can take the format as it stands.
+  WaveResult CheckFormat(bool capture, const WAVEFORMATEX& format);
+  // Starts SDL's audio subsystem once; NoDriver with SDL's reason when it cannot.
+  WaveResult Init(bool capture);
+  std::string Text(bool capture, WaveResult code) const;
+
+  bool initialised_ = false;
+  std::map<WaveResult, std::string> details_[2];
+};
+
+}  // namespace platform::sdl

@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ScriptedFixture.h"
+
+namespace audio::testing {
+namespace {
+
+using namespace platform;
+
+// Opens the base's internals to the tests.
+class ProbeIO : public TAudioIO {
+ public:
+  using TAudioIO::FreeBuffers;
+  using TAudioIO::TAudioIO;
+  uint8_t* Buffer(int slot) const { return buffers_[slot]; }
+  WAVEHDR* Header(int slot) const { return headers_[slot]; }
+};
+
+using AudioIOTest = ScriptedFixture;
+
+TEST_F(AudioIOTest, NewStreamHasTheInitialSettings) {
+  auto* io = new ProbeIO(&owner);
+  EXPECT_EQ(io->BufferSize(), 8192);
+  EXPECT_EQ(io->NumBuffers(), 4);
+  EXPECT_EQ(io->FrameRate(), 22050);
+  EXPECT_FALSE(io->Stereo());
+  EXPECT_EQ(io->Quantization(), 16);
+  EXPECT_EQ(io->WaveDevice(), -1);
+  EXPECT_FALSE(io->Streaming());
+  EXPECT_EQ(io->ErrorText(), "");
+  EXPECT_EQ(io->WaveFormat().FormatTag, WAVE_FORMAT_PCM);
+  EXPECT_EQ(io->WaveFormat().BlockAlign, 2);
+  EXPECT_EQ(io->WaveFormat().AvgBytesPerSec, 44100u);
+  EXPECT_EQ(io->WaveFormat().ExtraSize, 0);
+  // Four headers and four buffers, each header pointing at its buffer.
+  EXPECT_EQ(memory.LiveBlocks(), 8u);
+  for (int i = 0; i < 4; ++i) {
+    ASSERT_NE(io->Header(i), nullptr);
+    EXPECT_EQ(io->Header(i)->Data, io->Buffer(i));
+  }
+  EXPECT_EQ(owner.ComponentCount(), 1);
+}
+
+struct BufferSizeCase {
+  uint16_t bits;
+  bool stereo;
+  int32_t written;
+  int32_t read;
+};
+
+class BufferSizeTest : public ScriptedFixture,
+                       public ::testing::WithParamInterface<BufferSizeCase> {};
+
+TEST_P(BufferSizeTest, IsRoundedDownToWholeFramesAndAtLeast512) {
+  const BufferSizeCase& c = GetParam();
+  TAudioIO io(&owner);
+  io.SetQuantization(c.bits);
+  io.SetStereo(c.stereo);
+  io.SetBufferSize(c.written);
+  EXPECT_EQ(io.BufferSize(), c.read);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BufferSizeTest,
+    ::testing::Values(BufferSizeCase{16, false, 100, 512}, BufferSizeCase{16, false, -5, 512},
+                      BufferSizeCase{16, false, 1001, 1000}, BufferSizeCase{16, true, 1001, 1000},
+                      BufferSizeCase{16, true, 1003, 1000}, BufferSizeCase{8, false, 1001, 1001},
+                      BufferSizeCase{8, true, 1001, 1000}, BufferSizeCase{16, false, 8192, 8192}));
+
+TEST_F(AudioIOTest, NumBuffersIsClampedToTwoToFour) {
+  TAudioIO io(&owner);
+  for (auto [written, read] : {std::pair{1, 2}, {9, 4}, {3, 3}, {-7, 2}, {2, 2}, {4, 4}}) {
+    io.SetNumBuffers(written);
+    EXPECT_EQ(io.NumBuffers(), read) << written;
+  }
+}
+
+TEST_F(AudioIOTest, QuantizationIsEightOrSixteen) {
+  TAudioIO io(&owner);
+  for (auto [written, read] : {std::pair<uint16_t, uint16_t>{4, 8},
+                               {0, 8},
+                               {8, 8},
+                               {9, 16},
+                               {12, 16},
+                               {24, 16},
+                               {16, 16}}) {
+    io.SetQuantization(written);
+    EXPECT_EQ(io.Quantization(), read) << written;
+    EXPECT_EQ(io.WaveFormat().BlockAlign, read / 8);
+  }
+}
+
+TEST_F(AudioIOTest, StereoDoublesTheFrame) {
+  TAudioIO io(&owner);
+  io.SetStereo(true);
+  EXPECT_TRUE(io.Stereo());
+  EXPECT_EQ(io.WaveFormat().Channels, 2);
+  EXPECT_EQ(io.WaveFormat().BlockAlign, 4);
+  EXPECT_EQ(io.WaveFormat().AvgBytesPerSec, 4u * 22050);
+  io.SetFrameRate(8000);
+  EXPECT_EQ(io.FrameRate(), 8000);
+  EXPECT_EQ(io.WaveFormat().AvgBytesPerSec, 4u * 8000);
+  io.SetStereo(false);
+  EXPECT_FALSE(io.Stereo());
+  EXPECT_EQ(io.WaveFormat().BlockAlign, 2);
+}
+
+TEST_F(AudioIOTest, FreeBuffersReportsWhetherItFreedAnything) {
+  auto* io = new ProbeIO(&owner);
+  EXPECT_TRUE(io->FreeBuffers());
+  EXPECT_EQ(memory.LiveBlocks(), 4u);  // the headers stay
+  EXPECT_FALSE(io->FreeBuffers());
+  EXPECT_EQ(memory.LiveBlocks(), 4u);
+}
+
+TEST_F(AudioIOTest, DestructionFreesBothPools) {
+  {
+    TAudioIO io(&owner);
+    io.SetBufferSize(1024);
+    EXPECT_EQ(memory.LiveBlocks(), 8u);
+  }
+  EXPECT_EQ(memory.LiveBlocks(), 0u);
+}
+
+// Allocation failures at construction: the failing pool is empty afterwards, the other one
+// untouched, and the text tells which step failed.
+struct AllocFailureCase {
+  const char* name;
+  bool lock;  // fail the lock step rather than the allocation
+  int nth;    // counted over both pools: headers are made first (1..4), then buffers (5..8)
+  const char* text;
+  size_t headerBlocks;
+  size_t bufferBlocks;
+};
+
+class AllocFailureTest : public ScriptedFixture,
+                         public ::testing::WithParamInterface<AllocFailureCase> {};
+
+TEST_P(AllocFailureTest, LeavesTheFailingPoolEmpty) {
+  const AllocFailureCase& c = GetParam();
+  if (c.lock) {
+    memory.FailLock(c.nth);
+  } else {
+    memory.FailAlloc(c.nth);
+  }
+  auto* io = new ProbeIO(&owner);
+  EXPECT_EQ(io->ErrorText(), c.text);
+  size_t headers = 0;
+  size_t buffers = 0;
+  for (int i = 0; i < 4; ++i) {
+    headers += io->Header(i) != nullptr;
+    buffers += io->Buffer(i) != nullptr;
+  }
+  EXPECT_EQ(headers, c.headerBlocks);
+  EXPECT_EQ(buffers, c.bufferBlocks);
+  EXPECT_EQ(memory.LiveBlocks(), c.headerBlocks + c.bufferBlocks);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AllocFailureTest,
+    ::testing::Values(
+        AllocFailureCase{"FirstHeader", false, 1, "Error allocating wave header memory", 0, 4},
+        AllocFailureCase{"ThirdHeader", false, 3, "Error allocating wave header memory", 0, 4},
+        AllocFailureCase{"HeaderLock", true, 2, "Could not lock header memory for recording", 0, 4},
+        AllocFailureCase{"SecondBuffer", false, 6, "Error allocating wave buffer memory", 4, 0},
+        AllocFailureCase{"BufferLock", true, 8, "Error Locking wave buffer memory", 4, 0}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(AudioIOTest, BufferSizeWriteThatFailsToAllocateLeavesNoBuffers) {
+  auto* io = new ProbeIO(&owner);
+  memory.FailAlloc(3);
+  io->SetBufferSize(4096);
+  EXPECT_EQ(io->ErrorText(), "Error allocating wave buffer memory");
+  EXPECT_EQ(memory.LiveBlocks(), 4u);
+  EXPECT_FALSE(io->FreeBuffers());
+}
+
+TEST_F(AudioIOTest, ErrorTextsCarryTheDetailAndFitTheTextBuffer) {
+  wave.Detail = "driver says no";
+  EXPECT_EQ(OutputErrorText(waveerr::Allocated),
+            WaveResultText(waveerr::Allocated) + " (driver says no)");
+  EXPECT_EQ(InputErrorText(waveerr::BadFormat),
+            WaveResultText(waveerr::BadFormat) + " (driver says no)");
+  // A long detail is cut at 255 bytes, never inside a character.
+  wave.Detail = std::string(300, 'x');
+  EXPECT_EQ(OutputErrorText(waveerr::NoDevice).size(), 255u);
+  std::string base = WaveResultText(waveerr::NoDevice) + " (";
+  wave.Detail = std::string(255 - base.size() - 1, 'y') + "\xC3\xA9" + "zz";
+  std::string clipped = InputErrorText(waveerr::NoDevice);
+  EXPECT_EQ(clipped.size(), 254u);
+  EXPECT_EQ(clipped.back(), 'y');
+}
+
+TEST_F(AudioIOTest, EveryCodeHasItsOwnText) {
+  std::set<std::string> texts;
+  for (WaveResult code = waveerr::Unspecified; code <= waveerr::DeviceLost; ++code) {
+    texts.insert(WaveResultText(code));
+  }
+  EXPECT_EQ(texts.size(), static_cast<size_t>(waveerr::DeviceLost));
+}
+
+}  // namespace
+}  // namespace audio::testing
