@@ -295,7 +295,7 @@ void Drag(platform::headless::HeadlessEnvironment& env, int button, platform::TP
     steps.push_back([=] { windows->MouseMove(at.X, at.Y); });
   }
   steps.push_back([=] { windows->MouseUp(at.X, at.Y, button); });
-  env.Script(std::move(steps));
+  env.RunScript(std::move(steps));
 }
 
 TEST_F(CoolFormTest, LeftDragOnThePictureMovesTheWindow) {
