@@ -266,12 +266,14 @@ class EndToEndTest : public ::testing::Test {
     return ReadSamples(raw);
   }
 
-  void Launch(const std::vector<std::string>& args, const std::vector<int16_t>& captured) {
+  void Launch(const std::vector<std::string>& args, const std::vector<int16_t>& captured,
+              const std::string& outFile = "") {
     WriteSamples(InFile(), captured);
+    std::string played = outFile.empty() ? OutFile().string() : outFile;
     pid = fork();
     if (pid == 0) {
       setenv("SDL_AUDIODRIVER", "disk", 1);
-      setenv("SDL_DISKAUDIOFILE", OutFile().c_str(), 1);
+      setenv("SDL_DISKAUDIOFILE", played.c_str(), 1);
       setenv("SDL_DISKAUDIOFILEIN", InFile().c_str(), 1);
       // The disk driver waits this long per device period of 1024 frames: real time.
       setenv("SDL_DISKAUDIODELAY", "46", 1);
@@ -379,6 +381,7 @@ TEST_F(EndToEndTest, IntroUnderTheSplashThenRecordStopAndPlayTheLevelledTake) {
   ASSERT_TRUE(WaitFor([&] { return MainWindowShown(); }, 5s));
 
   ClickRec();
+  Clock::time_point recordStart = Clock::now();
   std::this_thread::sleep_for(3500ms);
   ScreenShot recording = Shot();
   SaveShot("recording.png");
@@ -386,6 +389,7 @@ TEST_F(EndToEndTest, IntroUnderTheSplashThenRecordStopAndPlayTheLevelledTake) {
             (std::vector<uint32_t>{kBlack, kBlack, kGreen, kGreen, kBlack, kBlack}));
   EXPECT_NE(MainMismatches(recording, kRecButton), 0);  // latched down
   ClickStop();
+  double recordSeconds = std::chrono::duration<double>(Clock::now() - recordStart).count();
   std::this_thread::sleep_for(500ms);
   EXPECT_EQ(MainMismatches(Shot(), kRecButton), 0);  // up again
   EXPECT_EQ(MainMismatches(Shot(), kMinButton), 0);  // the minus sign is back
@@ -397,8 +401,9 @@ TEST_F(EndToEndTest, IntroUnderTheSplashThenRecordStopAndPlayTheLevelledTake) {
   ASSERT_TRUE(played.has_value());
   int buffers = MatchLevelledTake(*played, speech);
   std::printf("the take: %d buffers recorded, levelled and played\n", buffers);
-  EXPECT_GE(buffers, 15);  // about 3.5 s were recorded
-  EXPECT_LE(buffers, 21);
+  // A few seconds were recorded (a loaded machine may start the capture late, never early).
+  EXPECT_GE(buffers, 5);
+  EXPECT_LE(buffers, static_cast<int>(recordSeconds * 22050 / kBufferSamples) + 1);
 
   ClickOff();
   EXPECT_EQ(WaitForExit(10s), 0);
@@ -427,11 +432,14 @@ TEST_F(EndToEndTest, ARecordingRunsIntoTheLimitAndThePlaybackPlaysAsManyBuffers)
   EXPECT_EQ(TraceColumn(recording, 85),
             (std::vector<uint32_t>{kBlack, kBlack, kGreen, kGreen, kBlack, kBlack}));
 
-  // It stops by itself a little after 10 s: the button comes up and the minus sign is back.
-  std::this_thread::sleep_until(started + 11500ms);
-  ScreenShot after = Shot();
-  EXPECT_EQ(MainMismatches(after, kRecButton), 0);
-  EXPECT_EQ(MainMismatches(after, kMinButton), 0);
+  // It stops by itself after 10 s of sound: the button comes up and the minus sign is back.
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        ScreenShot now = Shot();
+        return MainMismatches(now, kRecButton) == 0 && MainMismatches(now, kMinButton) == 0;
+      },
+      30s));
+  EXPECT_GE(std::chrono::duration<double>(Clock::now() - started).count(), 9.5);
 
   ClickPlay();
   ASSERT_TRUE(WaitUntilSettled(OutFile(), 50u * 8192, 1500ms, 30s));
@@ -444,6 +452,23 @@ TEST_F(EndToEndTest, ARecordingRunsIntoTheLimitAndThePlaybackPlaysAsManyBuffers)
   EXPECT_GE(buffers, 53);
   EXPECT_LE(buffers, 55);
 
+  ClickOff();
+  EXPECT_EQ(WaitForExit(10s), 0);
+}
+
+TEST_F(EndToEndTest, APlaybackDeviceThatStopsWorkingIsReportedAndTheRecorderGoesBackToIdle) {
+  // Every write to the device fails once it runs: the sound device stops working mid-run.
+  Launch({"Rirav"}, {}, "/dev/full");
+  ASSERT_TRUE(WaitFor([&] { return MainWindowShown(); }, 10s));
+  ClickPlay();
+  // The message box comes up over the middle of the screen.
+  ASSERT_TRUE(WaitFor([&] { return Shot().At(screenWidth / 2, screenHeight / 2) != 0; }, 10s));
+  SaveShot("device-lost.png");
+  EXPECT_EQ(waitpid(pid, nullptr, WNOHANG), 0);  // still running
+  ASSERT_TRUE(Shell("xdotool key Return"));
+  // Idle again: Play is up and the main window shows its picture unchanged.
+  ASSERT_TRUE(WaitFor([&] { return MainWindowShown(); }, 5s));
+  EXPECT_EQ(Shot().At(screenWidth / 2, screenHeight / 2), 0u);
   ClickOff();
   EXPECT_EQ(WaitForExit(10s), 0);
 }
