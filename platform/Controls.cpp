@@ -72,7 +72,7 @@ class TControlCanvas final : public TCanvas {
  protected:
   PixelBuffer* Surface() override {
     TWinControl* top = Top();
-    return top != nullptr ? &top->backBuffer_ : nullptr;
+    return top != nullptr ? top->BackBuffer() : nullptr;
   }
   TPoint Origin() override {
     auto* win = dynamic_cast<TWinControl*>(&control_);
@@ -824,9 +824,16 @@ void TWinControl::Drawn(const TRect& area) {
   }
 }
 
+PixelBuffer* TWinControl::BackBuffer() {
+  if (backBuffer_.IsEmpty()) {
+    backBuffer_.Resize(Width(), Height(), static_cast<uint32_t>(ColorToRGB(Color())));
+  }
+  return &backBuffer_;
+}
+
 void TWinControl::PresentArea(const TRect& area) {
   NativeWindowId window = NativeWindow();
-  if (window != 0 && WindowSystem::HasCurrent()) {
+  if (window != 0 && !backBuffer_.IsEmpty() && WindowSystem::HasCurrent()) {
     WindowSystem::Current().Present(window, backBuffer_, area);
   }
 }

@@ -298,7 +298,9 @@ class TWinControl : public TControl {
 
   // Top-level state: the back buffer, the areas waiting for the next paint, the nesting of
   // drawing in progress, the clip of the paint in progress and the area still to present.
+  // Made at the first drawing on it (a form that is never drawn on costs no pixels).
   PixelBuffer backBuffer_;
+  PixelBuffer* BackBuffer();
   std::vector<TRect> invalid_;
   int drawDepth_ = 0;
   std::optional<TRect> paintClip_;

@@ -26,7 +26,8 @@ WindowSystem* Windows() {
 TForm::TForm(TComponent* owner) : TWinControl(owner) {
   visible_ = false;
   UpdateBounds(0, 0, 320, 240);
-  backBuffer_ = PixelBuffer(width_, height_, static_cast<uint32_t>(ColorToRGB(Color())));
+  // The back buffer, like a native window, is made when the form first needs one: a form
+  // that is never shown costs no pixels.
   target_ = EventLoop::Main().AddTarget([this](const Message& m) { HandleNative(m); });
   if (Screen != nullptr) {
     Screen->AddForm(this);
@@ -94,7 +95,9 @@ void TForm::SetBounds(int left, int top, int width, int height) {
   UpdateBounds(left, top, width, height);
   WindowSystem* ws = Windows();
   if (sized) {
-    backBuffer_.Resize(width, height, static_cast<uint32_t>(ColorToRGB(Color())));
+    if (!backBuffer_.IsEmpty()) {
+      backBuffer_.Resize(width, height, static_cast<uint32_t>(ColorToRGB(Color())));
+    }
     if (window_ != 0 && ws != nullptr) {
       ws->Resize(window_, width, height);
       ApplyShape();
@@ -130,7 +133,9 @@ void TForm::HandleNeeded() {
   }
   nativeCursor_ = crDefault;
   ApplyCursor();
-  ws->Present(window_, backBuffer_, ClientRect());
+  if (!backBuffer_.IsEmpty()) {
+    ws->Present(window_, backBuffer_, ClientRect());
+  }
 }
 
 void TForm::ShapeChanged() {
@@ -434,7 +439,10 @@ void TForm::HandleNative(const Message& native) {
       delete this;
       return;
     case WM_PAINT:
-      PaintInvalid();
+      // A hidden form keeps what it owes: showing it paints it whole.
+      if (visible_) {
+        PaintInvalid();
+      }
       return;
     case WM_SIZE:
       if (native.WParam == SIZE_MINIMIZED) {
