@@ -48,7 +48,10 @@ std::span<const uint8_t> IntroBlock() {
   return introBlockSet ? introBlock : assets::IntroBlock();
 }
 
-TForm1::TForm1(platform::TComponent* owner) : platform::TForm(owner) {
+TForm1::TForm1(platform::TComponent* owner)
+    : platform::TForm(owner),
+      captureColumn_(TraceColumn(kCaptureTraceColor)),
+      playbackColumn_(TraceColumn(kPlaybackTraceColor)) {
   LoadLayout();
 }
 
@@ -356,12 +359,18 @@ void TForm1::Normality() {
 
 // ---- The tick ----
 
+platform::PixelBuffer TForm1::TraceColumn(platform::TColor band) {
+  platform::PixelBuffer column(1, kTraceRows, static_cast<uint32_t>(platform::clBlack));
+  // Rows 2 and 3 carry the colour, as the display draws it (the palette-relative yellow as its
+  // nearest real colour).
+  column.Set(0, 2, static_cast<uint32_t>(platform::ColorToRGB(band)));
+  column.Set(0, 3, static_cast<uint32_t>(platform::ColorToRGB(band)));
+  return column;
+}
+
 void TForm1::DrawTraceColumn(bool playback) {
-  platform::TColor band = playback ? kPlaybackTraceColor : kCaptureTraceColor;
-  platform::TCanvas* canvas = Canvas();
-  for (int row = 0; row < kTraceRows; ++row) {
-    canvas->SetPixel(TraceX, TraceY + row, row == 2 || row == 3 ? band : platform::clBlack);
-  }
+  // The six pixels in one drawing operation: the window shows them at once, in one update.
+  Canvas()->DrawPixels(TraceX, TraceY, playback ? playbackColumn_ : captureColumn_, nullptr);
 }
 
 void TForm1::Timer1Timer(TObject* /*Sender*/) {

@@ -12,6 +12,8 @@
 #include "platform/Controls.h"
 #include "platform/ExtCtrls.h"
 #include "platform/Forms.h"
+#include "platform/Graphics.h"
+#include "platform/PixelBuffer.h"
 #include "skin/CoolButton.h"
 #include "skin/CoolForm.h"
 
@@ -94,6 +96,7 @@ class TForm1 : public platform::TForm {
   void StopPlayback();   // a second press on PlayButton, or StopButton
   void ResetTrace();
   void DrawTraceColumn(bool playback);
+  static platform::PixelBuffer TraceColumn(platform::TColor band);
   void SetButtonUp(skin::TCoolButton* button);
   void SetButtonDown(skin::TCoolButton* button);
   void EnableRecButtons(bool enabled);   // RecButton and MinButton
@@ -113,6 +116,9 @@ class TForm1 : public platform::TForm {
     void operator()(int16_t* take) const { std::free(take); }
   };
   std::unique_ptr<int16_t[], FreeTake> takeStorage_;
+  // The trace columns, top row first, made once.
+  platform::PixelBuffer captureColumn_;
+  platform::PixelBuffer playbackColumn_;
 };
 
 // The fault that stops start-up: the program cannot run as built (its built-in intro does
