@@ -172,6 +172,17 @@ void TCanvas::TextOut(int x, int y, const std::string& text) {
   DrawLines(text, Bounds(x, y, extent.cx, extent.cy), DT_NOCLIP, font_.Color());
 }
 
+void TCanvas::TextRect(const TRect& rect, int x, int y, const std::string& text) {
+  FillRect(rect);
+  TSize extent = TextExtent(text);
+  TRect clip = Intersect(rect, Bounds(x, y, std::max(extent.cx, 1), std::max(extent.cy, 1)));
+  if (clip.IsEmpty()) {
+    return;
+  }
+  // Lines start at x; the clip is the part of `rect` that the text covers.
+  DrawLines(text, Bounds(x, y, extent.cx, extent.cy), DT_NOCLIP, font_.Color(), &clip);
+}
+
 int TCanvas::DrawText(const std::string& text, TRect& rect, uint32_t format) {
   if (text.empty()) {
     if ((format & DT_CALCRECT) != 0) {
@@ -191,7 +202,8 @@ int TCanvas::DrawText(const std::string& text, TRect& rect, uint32_t format) {
   return extent.cy;
 }
 
-void TCanvas::DrawLines(const std::string& text, const TRect& rect, uint32_t format, TColor color) {
+void TCanvas::DrawLines(const std::string& text, const TRect& rect, uint32_t format, TColor color,
+                        const TRect* within) {
   PixelBuffer* surface = Surface();
   if (surface == nullptr) {
     return;
@@ -213,6 +225,9 @@ void TCanvas::DrawLines(const std::string& text, const TRect& rect, uint32_t for
   TRect clip = SurfaceClip();
   if ((format & DT_NOCLIP) == 0) {
     clip = Intersect(clip, rect.Offset(o.X, o.Y));
+  }
+  if (within != nullptr) {
+    clip = Intersect(clip, within->Offset(o.X, o.Y));
   }
   clip = Intersect(clip, surface->BoundsRect());
   if (clip.IsEmpty()) {

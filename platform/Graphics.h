@@ -176,6 +176,9 @@ class TCanvas : public TPersistent {
   int TextHeight(const std::string& text) { return TextExtent(text).cy; }
   // Draws `text` with its top-left at (x, y), with the brush as background unless it is clear.
   void TextOut(int x, int y, const std::string& text);
+  // Draws `text` with its top-left at (x, y), clipped to `rect`, with the brush as background
+  // (inside `rect`) unless it is clear.
+  void TextRect(const TRect& rect, int x, int y, const std::string& text);
   // Draws (or with DT_CALCRECT only measures: `rect` gets the text's bounding rectangle with
   // its top-left kept) `text` in `rect`. DT_SINGLELINE puts it on one line, DT_CENTER and
   // DT_VCENTER centre it; without flags lines flow from the top-left corner. The background
@@ -197,7 +200,8 @@ class TCanvas : public TPersistent {
   virtual void Changed(const TRect& area);
 
  private:
-  void DrawLines(const std::string& text, const TRect& rect, uint32_t format, TColor color);
+  void DrawLines(const std::string& text, const TRect& rect, uint32_t format, TColor color,
+                 const TRect* within = nullptr);
 
   TFont font_;
   TBrush brush_;

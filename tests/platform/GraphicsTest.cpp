@@ -234,6 +234,18 @@ TEST(CanvasTest, DrawTextCentredOrFromTheTopLeftWithoutBackground) {
   EXPECT_EQ(bitmap.Pixel(1, 14), clWhite);
 }
 
+TEST(CanvasTest, TextRectClipsToItsRectangleAndFillsItWithTheBrush) {
+  TBitmap bitmap(40, 20);
+  TCanvas* canvas = bitmap.Canvas();
+  canvas->Brush()->SetColor(clYellow);
+  canvas->Font()->SetColor(clRed);
+  canvas->TextRect(Rect(0, 0, 8, 20), 0, 0, "abc");  // only the first glyph fits
+  EXPECT_EQ(bitmap.Pixel(0, 5), clRed);
+  EXPECT_EQ(bitmap.Pixel(5, 5), clYellow);
+  EXPECT_EQ(bitmap.Pixel(7, 5), clRed);  // the second glyph, cut at the rectangle
+  EXPECT_EQ(bitmap.Pixel(8, 5), clWhite);
+}
+
 TEST(PictureTest, BitmapAccessReplacesOtherGraphicsAndChangesAreReported) {
   class TOther : public TGraphic {
    public:
