@@ -78,7 +78,7 @@ TEST_F(SdlWindowTest, ShapedBorderlessWindowShowsWhatLiesBeneathOutsideItsShape)
   Settle();
   shaped->Canvas()->SetPixel(5, 5, clLime);
   Settle(100ms);
-  Screenshot shot = Screenshot::Take("sdl_shaped_window.ppm");
+  Screenshot shot = Screenshot::Take("sdl_shaped_window");
   ASSERT_TRUE(shot.Valid());
   EXPECT_EQ(shot.At(100 + 2, 100 + 2), static_cast<uint32_t>(clRed));       // inside, bar
   EXPECT_EQ(shot.At(100 + 5, 100 + 5), static_cast<uint32_t>(clLime));      // drawn straight on
@@ -149,7 +149,7 @@ TEST_F(SdlWindowTest, MessageBoxShowsItsTextWhileTheLoopGoesOn) {
       // Look while the box is up, from beside the loop; then close it from the keyboard (with
       // no window manager the keys go to the window under the pointer).
       std::this_thread::sleep_for(400ms);
-      shot = Screenshot::Take("sdl_message_box.ppm");
+      shot = Screenshot::Take("sdl_message_box");
       std::system("xdotool mousemove 512 370 sleep 0.1 key Return");
     });
   });

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,8 @@ struct Screenshot {
            (static_cast<uint32_t>(p[2]) << 16);
   }
 
-  static Screenshot Take(const std::string& saveAs = {}) {
+  // With ORLENVO_SCREENSHOT_DIR set, the shot is also kept there as `name`.ppm, to look at.
+  static Screenshot Take(const std::string& name = {}) {
     Screenshot shot;
     FILE* pipe = popen("import -window root -depth 8 ppm:- 2>/dev/null", "r");
     if (pipe == nullptr) {
@@ -37,8 +39,10 @@ struct Screenshot {
       bytes.insert(bytes.end(), buffer, buffer + n);
     }
     pclose(pipe);
-    if (!saveAs.empty()) {
-      if (FILE* out = fopen(saveAs.c_str(), "wb")) {
+    const char* dir = std::getenv("ORLENVO_SCREENSHOT_DIR");
+    if (!name.empty() && dir != nullptr) {
+      std::string path = std::string(dir) + "/" + name + ".ppm";
+      if (FILE* out = fopen(path.c_str(), "wb")) {
         fwrite(bytes.data(), 1, bytes.size(), out);
         fclose(out);
       }
