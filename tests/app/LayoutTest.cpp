@@ -125,5 +125,25 @@ TEST_F(LayoutTest, SplashWindowIsCentredAndItsButtonEndsItsModalDisplay) {
   delete splash;
 }
 
+TEST_F(LayoutTest, AHiddenSplashIsNeitherPaintedNorPresentedUntilShown) {
+  auto* splash = new TForm2(platform::Application);
+  Dispatch();
+  const auto* window = env.Window(*splash);
+  ASSERT_NE(window, nullptr);  // made when its mask was read
+  EXPECT_EQ(window->Presents, 0);
+
+  RunSteps({[&] {
+    // Shown: painted whole at once, the picture under its mask.
+    EXPECT_GT(env.Window(*splash)->Presents, 0);
+    platform::TBitmap picture;
+    ASSERT_TRUE(picture.LoadFromBytes(assets::SplashPicture()));
+    EXPECT_EQ(env.Window(*splash)->Shown.At(100, 100),
+              static_cast<uint32_t>(platform::ColorToRGB(picture.Pixel(100, 100))));
+    Click(splash->CoolButton1);
+  }});
+  EXPECT_EQ(splash->ShowModal(), platform::mrOk);
+  delete splash;
+}
+
 }  // namespace
 }  // namespace app::testing
