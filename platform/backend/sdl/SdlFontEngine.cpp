@@ -1,6 +1,7 @@
 #include "platform/backend/sdl/SdlFontEngine.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 namespace platform::sdl {
@@ -30,21 +31,80 @@ int PixelSize(const FontSpec& font) {
 
 }  // namespace
 
-SdlFontEngine::SdlFontEngine() : ready_(TTF_WasInit() != 0 || TTF_Init() == 0) {}
+// The entry points used, looked up in the library once it is loaded.
+struct SdlFontEngine::Api {
+  decltype(&TTF_WasInit) WasInit;
+  decltype(&TTF_Init) Init;
+  decltype(&TTF_Quit) Quit;
+  decltype(&TTF_OpenFont) OpenFont;
+  decltype(&TTF_CloseFont) CloseFont;
+  decltype(&TTF_FontHeight) FontHeight;
+  decltype(&TTF_SizeUTF8) SizeUTF8;
+  decltype(&TTF_RenderUTF8_Blended) RenderUTF8_Blended;
+};
+
+namespace {
+
+template <typename F>
+bool Find(void* library, const char* name, F& entry) {
+  entry = reinterpret_cast<F>(SDL_LoadFunction(library, name));
+  return entry != nullptr;
+}
+
+}  // namespace
+
+SdlFontEngine::SdlFontEngine(const char* library) : library_(library) {}
 
 SdlFontEngine::~SdlFontEngine() {
+  if (api_ == nullptr) {
+    return;
+  }
   for (auto& [key, font] : fonts_) {
     if (font != nullptr) {
-      TTF_CloseFont(font);
+      api_->CloseFont(font);
     }
   }
   if (ready_) {
-    TTF_Quit();
+    api_->Quit();
   }
+  // The library stays loaded: FreeType and GLib are not made to be unloaded and loaded again.
+}
+
+const SdlFontEngine::Api* SdlFontEngine::Load() {
+  if (tried_) {
+    return api_.get();
+  }
+  tried_ = true;
+  void* library = SDL_LoadObject(library_.c_str());
+  if (library == nullptr) {
+    std::fprintf(stderr, "orlenvo: cannot load %s (%s); text is drawn in the box font\n",
+                 library_.c_str(), SDL_GetError());
+    return nullptr;
+  }
+  auto api = std::make_unique<Api>();
+  if (!Find(library, "TTF_WasInit", api->WasInit) || !Find(library, "TTF_Init", api->Init) ||
+      !Find(library, "TTF_Quit", api->Quit) || !Find(library, "TTF_OpenFont", api->OpenFont) ||
+      !Find(library, "TTF_CloseFont", api->CloseFont) ||
+      !Find(library, "TTF_FontHeight", api->FontHeight) ||
+      !Find(library, "TTF_SizeUTF8", api->SizeUTF8) ||
+      !Find(library, "TTF_RenderUTF8_Blended", api->RenderUTF8_Blended)) {
+    std::fprintf(stderr, "orlenvo: %s lacks an entry point (%s); text is drawn in the box font\n",
+                 library_.c_str(), SDL_GetError());
+    SDL_UnloadObject(library);
+    return nullptr;
+  }
+  ready_ = api->WasInit() != 0 || api->Init() == 0;
+  if (!ready_) {
+    std::fprintf(stderr, "orlenvo: cannot start %s (%s); text is drawn in the box font\n",
+                 library_.c_str(), SDL_GetError());
+  }
+  api_ = std::move(api);
+  return api_.get();
 }
 
 TTF_Font* SdlFontEngine::Open(const FontSpec& font) {
-  if (!ready_) {
+  const Api* api = Load();
+  if (api == nullptr || !ready_) {
     return nullptr;
   }
   auto key = std::make_tuple(PixelSize(font), font.Bold, font.Italic);
@@ -55,7 +115,7 @@ TTF_Font* SdlFontEngine::Open(const FontSpec& font) {
   TTF_Font* opened = nullptr;
   for (const char* dir : kFontDirs) {
     std::string path = std::string(dir) + FaceFile(font.Bold, font.Italic);
-    opened = TTF_OpenFont(path.c_str(), std::get<0>(key));
+    opened = api->OpenFont(path.c_str(), std::get<0>(key));
     if (opened != nullptr) {
       break;
     }
@@ -71,15 +131,15 @@ TSize SdlFontEngine::MeasureLine(const FontSpec& font, std::string_view text) {
   }
   int w = 0;
   int h = 0;
-  if (!text.empty() && TTF_SizeUTF8(f, std::string(text).c_str(), &w, &h) != 0) {
+  if (!text.empty() && api_->SizeUTF8(f, std::string(text).c_str(), &w, &h) != 0) {
     w = 0;
   }
-  return {w, TTF_FontHeight(f)};
+  return {w, api_->FontHeight(f)};
 }
 
 int SdlFontEngine::LineHeight(const FontSpec& font) {
   TTF_Font* f = Open(font);
-  return f != nullptr ? TTF_FontHeight(f) : FontEngine::BoxFont().LineHeight(font);
+  return f != nullptr ? api_->FontHeight(f) : FontEngine::BoxFont().LineHeight(font);
 }
 
 void SdlFontEngine::DrawLine(PixelBuffer& target, const TRect& clip, int x, int y,
@@ -94,7 +154,7 @@ void SdlFontEngine::DrawLine(PixelBuffer& target, const TRect& clip, int x, int 
   }
   SDL_Color color{static_cast<Uint8>(bgr & 0xFF), static_cast<Uint8>((bgr >> 8) & 0xFF),
                   static_cast<Uint8>((bgr >> 16) & 0xFF), 255};
-  SDL_Surface* rendered = TTF_RenderUTF8_Blended(f, std::string(text).c_str(), color);
+  SDL_Surface* rendered = api_->RenderUTF8_Blended(f, std::string(text).c_str(), color);
   if (rendered == nullptr) {
     return;
   }

@@ -3,6 +3,7 @@
 #include <SDL_ttf.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <tuple>
 
@@ -14,9 +15,15 @@ namespace platform::sdl {
 // (bold and italic to its variants). When no font file can be opened, the built-in box font
 // draws instead. A negative height is the character (em) height in pixels; a positive one the
 // cell height.
+//
+// SDL2_ttf (and with it FreeType, HarfBuzz and GLib) is loaded on the first text call, not at
+// start: most runs never draw text. If the library cannot be loaded, that is reported once on
+// stderr and the box font draws.
 class SdlFontEngine final : public FontEngine {
  public:
-  SdlFontEngine();
+  static constexpr const char* kLibrary = "libSDL2_ttf-2.0.so.0";
+
+  explicit SdlFontEngine(const char* library = kLibrary);
   ~SdlFontEngine() override;
   SdlFontEngine(const SdlFontEngine&) = delete;
   SdlFontEngine& operator=(const SdlFontEngine&) = delete;
@@ -27,8 +34,14 @@ class SdlFontEngine final : public FontEngine {
                 std::string_view text, uint32_t bgr) override;
 
  private:
-  TTF_Font* Open(const FontSpec& font);
+  struct Api;
 
+  TTF_Font* Open(const FontSpec& font);
+  const Api* Load();
+
+  std::string library_;
+  bool tried_ = false;
+  std::unique_ptr<Api> api_;  // null until loaded, and when loading failed
   bool ready_ = false;
   std::map<std::tuple<int, bool, bool>, TTF_Font*> fonts_;
 };
