@@ -10,12 +10,12 @@ namespace platform {
 class TBitmapCanvas final : public TCanvas {
  public:
   explicit TBitmapCanvas(TBitmap& bitmap) : bitmap_(bitmap) {}
-  TRect ClipRect() override { return bitmap_.pixels_.BoundsRect(); }
+  TRect ClipRect() override { return bitmap_.Surface().BoundsRect(); }
 
  protected:
-  PixelBuffer* Surface() override { return &bitmap_.pixels_; }
+  PixelBuffer* Surface() override { return &bitmap_.Surface(); }
   TPoint Origin() override { return {0, 0}; }
-  TRect SurfaceClip() override { return bitmap_.pixels_.BoundsRect(); }
+  TRect SurfaceClip() override { return bitmap_.Surface().BoundsRect(); }
   void Changed(const TRect& area) override {
     TCanvas::Changed(area);
     bitmap_.PixelsChanged();
@@ -35,22 +35,44 @@ void TBitmap::PixelsChanged() {
   Changed();
 }
 
+const PixelBuffer& TBitmap::Decoded() const {
+  if (!stored_.empty()) {
+    // The bytes were checked when read, so this gives the pixels.
+    std::optional<DecodedBmp> decoded = DecodeBmp(stored_);
+    pixels_ = decoded ? std::move(decoded->Pixels) : PixelBuffer();
+    stored_ = std::vector<uint8_t>();
+  }
+  return pixels_;
+}
+
+PixelBuffer& TBitmap::Surface() {
+  Decoded();
+  return pixels_;
+}
+
+void TBitmap::DropStored() {
+  stored_ = std::vector<uint8_t>();
+  storedWidth_ = 0;
+  storedHeight_ = 0;
+}
+
 void TBitmap::Draw(TCanvas& canvas, const TRect& rect) {
   if (Empty()) {
     return;
   }
+  const PixelBuffer& pixels = Decoded();
   if (!Transparent()) {
-    canvas.DrawPixels(rect.Left, rect.Top, pixels_, nullptr);
+    canvas.DrawPixels(rect.Left, rect.Top, pixels, nullptr);
     return;
   }
   uint32_t key = static_cast<uint32_t>(ColorToRGB(TransparentColor()));
   std::vector<uint8_t> mask(static_cast<size_t>(Width()) * Height());
   for (int y = 0; y < Height(); ++y) {
     for (int x = 0; x < Width(); ++x) {
-      mask[static_cast<size_t>(y) * Width() + x] = pixels_.At(x, y) != key ? 1 : 0;
+      mask[static_cast<size_t>(y) * Width() + x] = pixels.At(x, y) != key ? 1 : 0;
     }
   }
-  canvas.DrawPixels(rect.Left, rect.Top, pixels_, &mask);
+  canvas.DrawPixels(rect.Left, rect.Top, pixels, &mask);
 }
 
 std::unique_ptr<TGraphic> TBitmap::Clone() const {
@@ -75,9 +97,10 @@ void TBitmap::SetSize(int width, int height) {
   }
   // A zero side leaves nothing; growing from nothing starts white.
   if (width == 0 || height == 0) {
+    DropStored();
     pixels_ = PixelBuffer();
   } else {
-    pixels_.Resize(width, height, static_cast<uint32_t>(clWhite));
+    Surface().Resize(width, height, static_cast<uint32_t>(clWhite));
   }
   Changed();
 }
@@ -91,13 +114,15 @@ TCanvas* TBitmap::Canvas() {
 }
 
 TColor TBitmap::Pixel(int x, int y) const {
-  if (!pixels_.Contains(x, y)) {
+  const PixelBuffer& pixels = Decoded();
+  if (!pixels.Contains(x, y)) {
     return clNone;
   }
-  return static_cast<TColor>(pixels_.At(x, y));
+  return static_cast<TColor>(pixels.At(x, y));
 }
 
 void TBitmap::SetPixels(PixelBuffer pixels) {
+  DropStored();
   pixels_ = std::move(pixels);
   Changed();
 }
@@ -144,12 +169,17 @@ void TBitmap::Assign(const TBitmap* source) {
     return;
   }
   if (source == nullptr) {
+    DropStored();
     pixels_ = PixelBuffer();
     palette_.clear();
     monochrome_ = false;
     transparentColor_ = clDefault;
     transparentMode_ = tmAuto;
   } else {
+    // Bytes still waiting are copied as they are: the copy decodes them when it needs to.
+    stored_ = source->stored_;
+    storedWidth_ = source->storedWidth_;
+    storedHeight_ = source->storedHeight_;
     pixels_ = source->pixels_;
     palette_ = source->palette_;
     monochrome_ = source->monochrome_;
@@ -167,19 +197,22 @@ void TBitmap::Assign(const TBitmap* source) {
 }
 
 bool TBitmap::LoadFromBytes(std::span<const uint8_t> bytes) {
-  std::optional<DecodedBmp> decoded = DecodeBmp(bytes);
+  std::optional<BmpInfo> info = InspectBmp(bytes);
   transparentColor_ = clDefault;
   transparentMode_ = tmAuto;
-  if (!decoded) {
-    pixels_ = PixelBuffer();
+  DropStored();
+  pixels_ = PixelBuffer();
+  if (!info) {
     palette_.clear();
     monochrome_ = false;
     Changed();
     return false;
   }
-  pixels_ = std::move(decoded->Pixels);
-  palette_ = std::move(decoded->Palette);
-  monochrome_ = decoded->Monochrome;
+  stored_.assign(bytes.begin(), bytes.end());
+  storedWidth_ = info->Width;
+  storedHeight_ = info->Height;
+  palette_ = std::move(info->Palette);
+  monochrome_ = info->Monochrome;
   Changed();
   return true;
 }
@@ -191,7 +224,7 @@ bool TBitmap::LoadFromStream(TStream& stream) {
 }
 
 std::vector<uint8_t> TBitmap::SaveToBytes() const {
-  return EncodeBmp(pixels_, palette_);
+  return EncodeBmp(Decoded(), palette_);
 }
 
 TPicture::TPicture() = default;

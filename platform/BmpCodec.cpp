@@ -43,9 +43,8 @@ void Put32(std::vector<uint8_t>& out, uint32_t v) {
   }
 }
 
-}  // namespace
-
-std::optional<DecodedBmp> DecodeBmp(std::span<const uint8_t> bytes) {
+// Checks the bytes and, into `pixels` when given, decodes them.
+std::optional<BmpInfo> ReadBmp(std::span<const uint8_t> bytes, PixelBuffer* pixels) {
   Reader r(bytes);
   constexpr size_t kFileHeader = 14;
   if (!r.Has(0, kFileHeader + 4) || r.U8(0) != 'B' || r.U8(1) != 'M') {
@@ -79,7 +78,7 @@ std::optional<DecodedBmp> DecodeBmp(std::span<const uint8_t> bytes) {
     return std::nullopt;
   }
 
-  DecodedBmp result;
+  BmpInfo result;
   result.Monochrome = bpp == 1;
   if (bpp <= 8) {
     uint32_t maxColors = 1u << bpp;
@@ -104,7 +103,12 @@ std::optional<DecodedBmp> DecodeBmp(std::span<const uint8_t> bytes) {
   }
   int w = static_cast<int>(width);
   int hgt = static_cast<int>(height);
-  result.Pixels = PixelBuffer(w, hgt);
+  result.Width = w;
+  result.Height = hgt;
+  if (pixels == nullptr && bpp > 8) {
+    return result;  // nothing more to check without a palette
+  }
+  PixelBuffer decoded = pixels != nullptr ? PixelBuffer(w, hgt) : PixelBuffer();
   for (int row = 0; row < hgt; ++row) {
     size_t at = offBits + static_cast<size_t>(row) * stride;
     int y = topDown ? row : hgt - 1 - row;
@@ -122,10 +126,30 @@ std::optional<DecodedBmp> DecodeBmp(std::span<const uint8_t> bytes) {
         size_t p = at + static_cast<size_t>(x) * (bpp / 8);
         value = Bgr(r.U8(p), r.U8(p + 1), r.U8(p + 2));
       }
-      result.Pixels.Set(x, y, value);
+      decoded.Set(x, y, value);
     }
   }
+  if (pixels != nullptr) {
+    *pixels = std::move(decoded);
+  }
   return result;
+}
+
+}  // namespace
+
+std::optional<DecodedBmp> DecodeBmp(std::span<const uint8_t> bytes) {
+  DecodedBmp result;
+  std::optional<BmpInfo> info = ReadBmp(bytes, &result.Pixels);
+  if (!info) {
+    return std::nullopt;
+  }
+  result.Palette = std::move(info->Palette);
+  result.Monochrome = info->Monochrome;
+  return result;
+}
+
+std::optional<BmpInfo> InspectBmp(std::span<const uint8_t> bytes) {
+  return ReadBmp(bytes, nullptr);
 }
 
 std::vector<uint8_t> EncodeBmp(const PixelBuffer& pixels, const std::vector<int32_t>& palette) {

@@ -21,6 +21,16 @@ struct DecodedBmp {
 // rows beyond the data, a pixel index beyond the palette), and for images above kMaxPixels.
 std::optional<DecodedBmp> DecodeBmp(std::span<const uint8_t> bytes);
 
+// What DecodeBmp would give, but without the pixels: it accepts exactly the bytes DecodeBmp
+// accepts, so the pixels can be decoded later, when they are needed.
+struct BmpInfo {
+  int Width = 0;
+  int Height = 0;
+  std::vector<int32_t> Palette;
+  bool Monochrome = false;
+};
+std::optional<BmpInfo> InspectBmp(std::span<const uint8_t> bytes);
+
 // BMP file bytes: 8 bits per pixel when `palette` (at most 256 entries) holds every pixel's
 // colour, else 24 bits per pixel.
 std::vector<uint8_t> EncodeBmp(const PixelBuffer& pixels, const std::vector<int32_t>& palette);

@@ -240,16 +240,18 @@ enum TTransparentMode { tmAuto, tmFixed };
 
 // A bitmap held as 32-bit pixels, with the palette it was read with (if any). Reading BMP
 // bytes: 1, 4 and 8 bits per pixel with a palette, 24 and 32 bits without, uncompressed,
-// bottom-up or top-down; anything else, or damaged data, gives an empty bitmap.
+// bottom-up or top-down; anything else, or damaged data, gives an empty bitmap. Bytes that
+// are read are checked at once but kept as they are until the pixels are first used: a
+// picture that is never shown costs its (smaller) file bytes only.
 class TBitmap : public TGraphic {
  public:
   TBitmap();
   TBitmap(int width, int height);
   ~TBitmap() override;
 
-  int Width() const override { return pixels_.Width(); }
-  int Height() const override { return pixels_.Height(); }
-  bool Empty() const override { return pixels_.IsEmpty(); }
+  int Width() const override { return stored_.empty() ? pixels_.Width() : storedWidth_; }
+  int Height() const override { return stored_.empty() ? pixels_.Height() : storedHeight_; }
+  bool Empty() const override { return Width() == 0 || Height() == 0; }
   void Draw(TCanvas& canvas, const TRect& rect) override;
   std::unique_ptr<TGraphic> Clone() const override;
 
@@ -261,7 +263,9 @@ class TBitmap : public TGraphic {
   // The canvas on the bitmap's pixels; drawing on it fires OnChange.
   TCanvas* Canvas();
   TColor Pixel(int x, int y) const;  // clNone outside
-  const PixelBuffer& Pixels() const { return pixels_; }
+  const PixelBuffer& Pixels() const { return Decoded(); }
+  // False while read bytes still wait to be decoded.
+  bool PixelsDecoded() const { return stored_.empty(); }
   // Replaces all pixels at once (a new size included) and fires OnChange.
   void SetPixels(PixelBuffer pixels);
 
@@ -296,8 +300,15 @@ class TBitmap : public TGraphic {
  private:
   friend class TBitmapCanvas;
   void PixelsChanged();
+  const PixelBuffer& Decoded() const;
+  PixelBuffer& Surface();
+  void DropStored();
 
-  PixelBuffer pixels_;
+  // Read BMP bytes, already checked, until the pixels are needed; then empty.
+  mutable std::vector<uint8_t> stored_;
+  int storedWidth_ = 0;
+  int storedHeight_ = 0;
+  mutable PixelBuffer pixels_;
   std::vector<TColor> palette_;
   bool monochrome_ = false;
   TColor transparentColor_ = clDefault;

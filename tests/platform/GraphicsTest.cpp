@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "platform/BmpCodec.h"
 #include "platform/FontEngine.h"
 #include "platform/Graphics.h"
 #include "platform/ImgList.h"
@@ -115,6 +116,78 @@ TEST(BitmapTest, DamagedBytesGiveAnEmptyBitmap) {
     EXPECT_TRUE(bitmap.Palette().empty()) << c.name;
     EXPECT_EQ(changes, 1) << c.name;
   }
+}
+
+// Read bytes wait until the pixels are used; every way of using them sees the picture read.
+TEST(BitmapTest, ReadBytesAreDecodedOnFirstUseAndGiveTheSamePicture) {
+  const PixelBuffer expected = DecodeBmp(EightBitBmp())->Pixels;
+  struct Case {
+    const char* name;
+    std::function<PixelBuffer(TBitmap&)> use;
+  };
+  const Case cases[] = {
+      {"Pixels", [](TBitmap& b) { return b.Pixels(); }},
+      {"Pixel",
+       [](TBitmap& b) {
+         EXPECT_EQ(b.Pixel(2, 0), clBlue);
+         return b.Pixels();
+       }},
+      {"transparent colour",
+       [](TBitmap& b) {
+         EXPECT_EQ(b.TransparentColor(), clBlack);
+         return b.Pixels();
+       }},
+      {"canvas",
+       [](TBitmap& b) {
+         EXPECT_EQ(b.Canvas()->Pixel(1, 1), clRed);
+         return b.Pixels();
+       }},
+      {"saved", [](TBitmap& b) { return DecodeBmp(b.SaveToBytes())->Pixels; }},
+      {"grown",
+       [](TBitmap& b) {
+         b.SetSize(4, 2);
+         EXPECT_EQ(b.Pixel(3, 1), clWhite);
+         b.SetSize(3, 2);
+         return b.Pixels();
+       }},
+      {"drawn",
+       [](TBitmap& b) {
+         TBitmap target(3, 2);
+         target.Canvas()->Draw(0, 0, &b);
+         return target.Pixels();
+       }},
+      {"copied",
+       [](TBitmap& b) {
+         std::unique_ptr<TGraphic> copy = b.Clone();
+         auto& bitmap = static_cast<TBitmap&>(*copy);
+         EXPECT_FALSE(bitmap.PixelsDecoded());
+         EXPECT_EQ(bitmap.Width(), 3);
+         return bitmap.Pixels();
+       }},
+  };
+  for (const Case& c : cases) {
+    TBitmap bitmap;
+    {
+      std::vector<uint8_t> bytes = EightBitBmp();
+      ASSERT_TRUE(bitmap.LoadFromBytes(bytes)) << c.name;
+      std::fill(bytes.begin(), bytes.end(), 0);  // the bitmap keeps its own copy
+    }
+    EXPECT_FALSE(bitmap.PixelsDecoded()) << c.name;
+    EXPECT_EQ(bitmap.Width(), 3) << c.name;
+    EXPECT_EQ(bitmap.Height(), 2) << c.name;
+    EXPECT_FALSE(bitmap.Empty()) << c.name;
+    EXPECT_EQ(c.use(bitmap), expected) << c.name;
+  }
+  // Replacing the picture before it is used drops the waiting bytes.
+  TBitmap replaced;
+  ASSERT_TRUE(replaced.LoadFromBytes(EightBitBmp()));
+  replaced.SetPixels(PixelBuffer(2, 2, 7));
+  EXPECT_TRUE(replaced.PixelsDecoded());
+  EXPECT_EQ(replaced.Pixels(), PixelBuffer(2, 2, 7));
+  ASSERT_TRUE(replaced.LoadFromBytes(EightBitBmp()));
+  replaced.Assign(nullptr);
+  EXPECT_TRUE(replaced.Empty());
+  EXPECT_TRUE(replaced.Pixels().IsEmpty());
 }
 
 TEST(BitmapTest, OnChangeFiresForPictureSizeTransparencyAndDrawing) {
