@@ -123,8 +123,7 @@ WaveResult SdlWaveDevice::Usable() const {
   return lost_ ? waveerr::DeviceLost : waveerr::NoError;
 }
 
-WaveResult SdlWaveDevice::DoPrepare(WAVEHDR* header) {
-  std::lock_guard lock(mutex_);
+WaveResult SdlWaveDevice::CheckPreparable(const WAVEHDR* header) const {
   if (closed_) {
     return waveerr::InvalidHandle;
   }
@@ -133,6 +132,14 @@ WaveResult SdlWaveDevice::DoPrepare(WAVEHDR* header) {
   }
   if ((header->Flags & WHDR_INQUEUE) != 0) {
     return waveerr::StillPlaying;
+  }
+  return waveerr::NoError;
+}
+
+WaveResult SdlWaveDevice::DoPrepare(WAVEHDR* header) {
+  std::lock_guard lock(mutex_);
+  if (WaveResult r = CheckPreparable(header)) {
+    return r;
   }
   header->Flags |= WHDR_PREPARED;
   return waveerr::NoError;
@@ -140,14 +147,8 @@ WaveResult SdlWaveDevice::DoPrepare(WAVEHDR* header) {
 
 WaveResult SdlWaveDevice::DoUnprepare(WAVEHDR* header) {
   std::lock_guard lock(mutex_);
-  if (closed_) {
-    return waveerr::InvalidHandle;
-  }
-  if (header == nullptr) {
-    return waveerr::InvalidParam;
-  }
-  if ((header->Flags & WHDR_INQUEUE) != 0) {
-    return waveerr::StillPlaying;
+  if (WaveResult r = CheckPreparable(header)) {
+    return r;
   }
   header->Flags &= ~WHDR_PREPARED;
   return waveerr::NoError;

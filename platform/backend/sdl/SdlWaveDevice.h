@@ -44,6 +44,8 @@ class SdlWaveDevice {
   // InvalidHandle once closed, DeviceLost once SDL has stopped the device.
   WaveResult Usable() const;
 
+  // Checks a header for Prepare/Unprepare, under the lock; NoError when it may change.
+  WaveResult CheckPreparable(const WAVEHDR* header) const;
   WaveResult DoPrepare(WAVEHDR* header);
   WaveResult DoUnprepare(WAVEHDR* header);
   // Checks a header for Write/AddBuffer; NoError when it may be queued.
