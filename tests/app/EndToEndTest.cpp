@@ -275,8 +275,8 @@ class EndToEndTest : public ::testing::Test {
       setenv("SDL_AUDIODRIVER", "disk", 1);
       setenv("SDL_DISKAUDIOFILE", played.c_str(), 1);
       setenv("SDL_DISKAUDIOFILEIN", InFile().c_str(), 1);
-      // The disk driver waits this long per device period of 1024 frames: real time.
-      setenv("SDL_DISKAUDIODELAY", "46", 1);
+      // Unset, the disk driver waits as long as each device period sounds: real time.
+      unsetenv("SDL_DISKAUDIODELAY");
       std::vector<const char*> argv{ORLENVO_BINARY};
       for (const std::string& arg : args) {
         argv.push_back(arg.c_str());

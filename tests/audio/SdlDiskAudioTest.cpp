@@ -165,6 +165,31 @@ TEST_F(SdlDiskAudioTest, PositionAdvancesWhileRunningAndIsZeroWhenStopped) {
   EXPECT_EQ(in->PositionSeconds(), 0.0);
 }
 
+TEST_F(SdlDiskAudioTest, CapturePositionGoesOnWithinEachChunkAndStaysWithTheSound) {
+  // Real time: each period of 4096 frames takes as long as it sounds, about 186 ms.
+  UseDisk(186);
+  WriteSamples(InFile(), std::vector<int16_t>(100 * SamplesPerBuffer, 5));
+  Keeper keeper;
+  auto* in = new TAudioIn(&owner);
+  in->OnBufferFilled = std::ref(keeper);
+  ASSERT_TRUE(in->Start(in)) << in->ErrorText();
+  ASSERT_TRUE(RunUntil([&] { return in->DoneCount() >= 1; }, 20s));
+  std::vector<double> seen;
+  for (int i = 0; i < 100; ++i) {
+    RunFor(10ms);
+    seen.push_back(in->PositionSeconds());
+    // Never ahead of what came in by more than the chunk coming in now and one on its way.
+    EXPECT_LE(seen.back(), (static_cast<double>(keeper.samples.size()) + 2 * 4096) / 22050.0);
+  }
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+  // About 5 chunks came in over that second; a position that moved only with them would show
+  // no more than 6 values.
+  std::vector<double> distinct = seen;
+  distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+  EXPECT_GE(distinct.size(), 30u);
+  in->StopImmediately();
+}
+
 TEST_F(SdlDiskAudioTest, DeviceThatStopsWorkingEndsTheStreamWithItsOwnText) {
   UseDisk(2);
   setenv("SDL_DISKAUDIOFILE", "/dev/full", 1);  // every write fails

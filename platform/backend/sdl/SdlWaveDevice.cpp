@@ -1,5 +1,6 @@
 #include "platform/backend/sdl/SdlWaveDevice.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace platform::sdl {
@@ -7,8 +8,12 @@ namespace platform::sdl {
 namespace {
 
 constexpr uint32_t WatchIntervalMs = 250;
-// Sample frames SDL moves per callback: about 46 ms at 22050 Hz, few wake-ups, short waits.
-constexpr Uint16 DeviceFrames = 1024;
+// Sample frames SDL moves per callback. Its thread and the sound server's traffic wake once
+// or a few times a chunk, so these set most of the CPU that recording and playing cost.
+// Playing in larger chunks lets SDL's stream run ahead of the sound, and what the server
+// still holds when the device closes is lost: the end of the sound would be cut.
+constexpr Uint16 CaptureFrames = 4096;   // about 186 ms at 22050 Hz
+constexpr Uint16 PlaybackFrames = 2048;  // about 93 ms
 
 }  // namespace
 
@@ -49,7 +54,7 @@ WaveResult SdlWaveDevice::OpenSdl(int32_t deviceId, SDL_AudioCallback callback,
   want.freq = static_cast<int>(format_.SamplesPerSec);
   want.format = format_.BitsPerSample == 8 ? AUDIO_U8 : AUDIO_S16LSB;
   want.channels = static_cast<Uint8>(format_.Channels);
-  want.samples = DeviceFrames;
+  want.samples = capture_ ? CaptureFrames : PlaybackFrames;
   want.callback = callback;
   want.userdata = this;  // the callbacks cast back from SdlWaveDevice*
   SDL_AudioSpec have{};
@@ -114,6 +119,29 @@ void SdlWaveDevice::GiveBackAll() {
   while (head_ != nullptr) {
     GiveBack(Pop());
   }
+}
+
+void SdlWaveDevice::EndChunk(uint32_t moved) {
+  chunkAt_ = std::chrono::steady_clock::now();
+  chunkBytes_ = moved;
+}
+
+void SdlWaveDevice::SettleChunk() {
+  bytes_ = BytesByNow();
+  chunkBytes_ = 0;
+}
+
+uint64_t SdlWaveDevice::BytesByNow() const {
+  // Playback: the last chunk is what plays now. Capture: it is recorded, and the device goes
+  // on recording the next, as much as the last one took in.
+  uint64_t whole = capture_ ? bytes_ : bytes_ - chunkBytes_;
+  auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(
+                     std::chrono::steady_clock::now() - chunkAt_)
+                     .count();
+  uint64_t frames =
+      static_cast<uint64_t>(std::max<int64_t>(elapsed, 0)) * format_.SamplesPerSec / 1000000;
+  uint64_t bytes = std::min<uint64_t>(frames * format_.BlockAlign, chunkBytes_);
+  return whole + bytes / format_.BlockAlign * format_.BlockAlign;
 }
 
 WaveResult SdlWaveDevice::Usable() const {
@@ -193,7 +221,7 @@ WaveResult SdlWaveDevice::DoGetPosition(uint64_t& samples) {
   if (WaveResult r = Usable()) {
     return r;
   }
-  samples = bytes_ / format_.BlockAlign;
+  samples = (paused_ ? pausedBytes_ : BytesByNow()) / format_.BlockAlign;
   return waveerr::NoError;
 }
 

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <mutex>
 #include <string>
 
@@ -17,6 +18,10 @@ WaveResult OpenFailureCode(const std::string& sdlError);
 // What an SDL playback and capture device share: the SDL device and its thread, the queue of
 // headers (linked through their Next field, so queueing allocates nothing), the position,
 // and the watch for a device that SDL has stopped.
+//
+// SDL moves sound in chunks of some thousand frames (about 0.1 to 0.2 s: few wake-ups of its
+// thread). Within the last chunk the position goes by the time since SDL moved it, up to the
+// sound it held, so a position checked every few milliseconds is about as fine as that.
 //
 // Threads: the public calls of the subclasses run on the GUI thread; the SDL callback on
 // SDL's audio thread. Both take mutex_ around the queue. SDL's own device lock is held while
@@ -41,6 +46,12 @@ class SdlWaveDevice {
   WAVEHDR* Pop();
   void GiveBack(WAVEHDR* header);  // marks it done and posts the done/data notification
   void GiveBackAll();
+  // On SDL's thread, once per callback: the chunk moved `moved` bytes from (into) buffers.
+  void EndChunk(uint32_t moved);
+  // Bytes played (recorded) by now: whole chunks, and of the last one what its time covers.
+  uint64_t BytesByNow() const;
+  // The position stands where it is now until SDL moves sound again (reset).
+  void SettleChunk();
   // InvalidHandle once closed, DeviceLost once SDL has stopped the device.
   WaveResult Usable() const;
 
@@ -68,7 +79,11 @@ class SdlWaveDevice {
   WAVEHDR* head_ = nullptr;
   WAVEHDR* tail_ = nullptr;
   uint32_t offset_ = 0;  // playback: bytes of the head buffer already played
-  uint64_t bytes_ = 0;   // bytes played from (recorded into) buffers since open
+  uint64_t bytes_ = 0;   // bytes moved from (into) buffers since open, the last chunk's too
+  std::chrono::steady_clock::time_point chunkAt_{};  // when SDL moved the last chunk
+  uint32_t chunkBytes_ = 0;                          // what it moved from (into) buffers
+  bool paused_ = false;  // playback: nothing is taken, and the position stands at pausedBytes_
+  uint64_t pausedBytes_ = 0;
   bool closed_ = false;
   bool lost_ = false;
 };

@@ -54,6 +54,7 @@ class SdlWaveIn final : public WaveInDevice, SdlWaveDevice {
     }
     started_ = false;
     GiveBackAll();
+    SettleChunk();
     return waveerr::NoError;
   }
 
@@ -89,6 +90,7 @@ class SdlWaveIn final : public WaveInDevice, SdlWaveDevice {
         GiveBack(Pop());
       }
     }
+    EndChunk(used);
   }
 
   bool started_ = false;     // under mutex_

@@ -43,6 +43,7 @@ class SdlWaveOut final : public WaveOutDevice, SdlWaveDevice {
       return waveerr::InvalidHandle;
     }
     GiveBackAll();
+    SettleChunk();
     return waveerr::NoError;
   }
 
@@ -54,6 +55,10 @@ class SdlWaveOut final : public WaveOutDevice, SdlWaveDevice {
     std::lock_guard lock(mutex_);
     if (WaveResult r = Usable()) {
       return r;
+    }
+    if (paused && !paused_) {
+      // What SDL holds of the chunk still plays out, but the position stands from here.
+      pausedBytes_ = BytesByNow();
     }
     paused_ = paused;
     return waveerr::NoError;
@@ -84,10 +89,9 @@ class SdlWaveOut final : public WaveOutDevice, SdlWaveDevice {
         GiveBack(Pop());
       }
     }
+    EndChunk(done);
     std::memset(stream + done, silence_, len - done);
   }
-
-  bool paused_ = false;
 };
 
 }  // namespace
