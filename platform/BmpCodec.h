@@ -31,6 +31,10 @@ struct BmpInfo {
 };
 std::optional<BmpInfo> InspectBmp(std::span<const uint8_t> bytes);
 
+// One pixel's colour (0x00BBGGRR) read straight from BMP bytes, without decoding the rest;
+// nothing for a point outside the picture or bytes that do not parse.
+std::optional<uint32_t> ReadBmpPixel(std::span<const uint8_t> bytes, int x, int y);
+
 // BMP file bytes: 8 bits per pixel when `palette` (at most 256 entries) holds every pixel's
 // colour, else 24 bits per pixel.
 std::vector<uint8_t> EncodeBmp(const PixelBuffer& pixels, const std::vector<int32_t>& palette);
