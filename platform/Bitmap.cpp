@@ -80,19 +80,49 @@ void TBitmap::Draw(TCanvas& canvas, const TRect& rect) {
   if (Empty()) {
     return;
   }
-  const PixelBuffer& pixels = Decoded();
+  if (BuiltInPending()) {
+    // Only the part that shows is decoded, and not kept: the bytes stay the picture.
+    const TRect shown =
+        Intersect(canvas.DrawableRect(), Bounds(rect.Left, rect.Top, Width(), Height()));
+    if (shown.IsEmpty()) {
+      return;
+    }
+    std::optional<PixelBuffer> part = DecodeBmpArea(source_, shown.Offset(-rect.Left, -rect.Top));
+    if (part) {
+      DrawPixels(canvas, shown.Left, shown.Top, *part);
+    }
+    return;
+  }
+  DrawPixels(canvas, rect.Left, rect.Top, Decoded());
+}
+
+PixelBuffer TBitmap::Part(const TRect& area) const {
+  const TRect part = Intersect(area, TRect{0, 0, Width(), Height()});
+  if (part.IsEmpty()) {
+    return PixelBuffer();
+  }
+  if (!decoded_) {
+    std::optional<PixelBuffer> pixels = DecodeBmpArea(source_, part);
+    return pixels ? std::move(*pixels) : PixelBuffer();
+  }
+  PixelBuffer pixels(part.Width(), part.Height());
+  pixels.CopyFrom(pixels_, part, 0, 0, pixels.BoundsRect());
+  return pixels;
+}
+
+void TBitmap::DrawPixels(TCanvas& canvas, int x, int y, const PixelBuffer& pixels) const {
   if (!Transparent()) {
-    canvas.DrawPixels(rect.Left, rect.Top, pixels, nullptr);
+    canvas.DrawPixels(x, y, pixels, nullptr);
     return;
   }
   uint32_t key = static_cast<uint32_t>(ColorToRGB(TransparentColor()));
-  std::vector<uint8_t> mask(static_cast<size_t>(Width()) * Height());
-  for (int y = 0; y < Height(); ++y) {
-    for (int x = 0; x < Width(); ++x) {
-      mask[static_cast<size_t>(y) * Width() + x] = pixels.At(x, y) != key ? 1 : 0;
+  std::vector<uint8_t> mask(static_cast<size_t>(pixels.Width()) * pixels.Height());
+  for (int py = 0; py < pixels.Height(); ++py) {
+    for (int px = 0; px < pixels.Width(); ++px) {
+      mask[static_cast<size_t>(py) * pixels.Width() + px] = pixels.At(px, py) != key ? 1 : 0;
     }
   }
-  canvas.DrawPixels(rect.Left, rect.Top, pixels, &mask);
+  canvas.DrawPixels(x, y, pixels, &mask);
 }
 
 std::unique_ptr<TGraphic> TBitmap::Clone() const {

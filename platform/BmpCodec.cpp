@@ -190,6 +190,30 @@ std::optional<BmpInfo> InspectBmp(std::span<const uint8_t> bytes) {
   return ReadBmp(bytes, nullptr);
 }
 
+std::optional<PixelBuffer> DecodeBmpArea(std::span<const uint8_t> bytes, const TRect& area) {
+  Reader r(bytes);
+  std::optional<Layout> layout = ReadLayout(r);
+  if (!layout) {
+    return std::nullopt;
+  }
+  const TRect part = Intersect(area, TRect{0, 0, layout->Info.Width, layout->Info.Height});
+  if (part.IsEmpty()) {
+    return std::nullopt;
+  }
+  PixelBuffer pixels(part.Width(), part.Height());
+  for (int y = part.Top; y < part.Bottom; ++y) {
+    const size_t at = RowStart(*layout, y);
+    for (int x = part.Left; x < part.Right; ++x) {
+      std::optional<uint32_t> value = Sample(r, *layout, at, x);
+      if (!value) {
+        return std::nullopt;
+      }
+      pixels.Set(x - part.Left, y - part.Top, *value);
+    }
+  }
+  return pixels;
+}
+
 std::optional<uint32_t> ReadBmpPixel(std::span<const uint8_t> bytes, int x, int y) {
   Reader r(bytes);
   std::optional<Layout> layout = ReadLayout(r);

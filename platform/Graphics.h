@@ -187,6 +187,9 @@ class TCanvas : public TPersistent {
 
   // The canvas's own area: (0, 0, width, height) of what it draws on.
   virtual TRect ClipRect() = 0;
+  // The part of the canvas that drawing can change right now (inside the clip of a paint
+  // under way), in canvas coordinates; empty when there is nothing to draw on.
+  TRect DrawableRect();
 
   TNotifyEvent OnChange;
 
@@ -264,6 +267,9 @@ class TBitmap : public TGraphic {
   TCanvas* Canvas();
   TColor Pixel(int x, int y) const;  // clNone outside
   const PixelBuffer& Pixels() const { return Decoded(); }
+  // A copy of the pixels of `area` (clipped to the bitmap); bytes still waiting to be decoded
+  // are decoded for that part only and stay waiting.
+  PixelBuffer Part(const TRect& area) const;
   // False while read bytes still wait to be decoded.
   bool PixelsDecoded() const { return decoded_; }
   // Replaces all pixels at once (a new size included) and fires OnChange.
@@ -306,6 +312,8 @@ class TBitmap : public TGraphic {
   friend class TBitmapCanvas;
   void PixelsChanged();
   const PixelBuffer& Decoded() const;
+  bool BuiltInPending() const { return !decoded_ && !ownedSource_; }
+  void DrawPixels(TCanvas& canvas, int x, int y, const PixelBuffer& pixels) const;
   PixelBuffer& Surface();
   bool Load(std::span<const uint8_t> bytes, bool builtIn);
   void DropSource();   // decodes first: the pixels stay

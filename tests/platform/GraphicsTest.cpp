@@ -264,6 +264,66 @@ TEST(BitmapTest, OnePixelReadFromTheBytesIsTheDecodedOne) {
   EXPECT_FALSE(bitmap.PixelsDecoded());
 }
 
+TEST(BitmapTest, PartsOfAPictureComeFromItsBytesWithoutDecodingTheRest) {
+  static const std::vector<uint8_t> builtIn = EightBitBmp();
+  const PixelBuffer whole = DecodeBmp(builtIn)->Pixels;
+  struct Case {
+    const char* name;
+    TRect area;
+    TRect expected;  // empty: nothing
+  };
+  const Case cases[] = {
+      {"whole", Rect(0, 0, 3, 2), Rect(0, 0, 3, 2)},
+      {"inner column", Rect(1, 0, 2, 2), Rect(1, 0, 2, 2)},
+      {"clipped", Rect(2, 1, 9, 9), Rect(2, 1, 3, 2)},
+      {"outside", Rect(3, 0, 5, 2), TRect{}},
+  };
+  for (const Case& c : cases) {
+    PixelBuffer expected;
+    if (!c.expected.IsEmpty()) {
+      expected = PixelBuffer(c.expected.Width(), c.expected.Height());
+      expected.CopyFrom(whole, c.expected, 0, 0, expected.BoundsRect());
+    }
+    std::optional<PixelBuffer> area = DecodeBmpArea(builtIn, c.area);
+    EXPECT_EQ(area.has_value(), !c.expected.IsEmpty()) << c.name;
+    if (area) {
+      EXPECT_EQ(*area, expected) << c.name;
+    }
+    TBitmap waiting;
+    ASSERT_TRUE(waiting.LoadFromBuiltIn(builtIn));
+    EXPECT_EQ(waiting.Part(c.area), expected) << c.name;
+    EXPECT_FALSE(waiting.PixelsDecoded()) << c.name;
+    TBitmap decoded;
+    decoded.SetPixels(whole);
+    EXPECT_EQ(decoded.Part(c.area), expected) << c.name;
+  }
+  std::vector<uint8_t> damaged = EightBitBmp();
+  Put32(damaged, 46, 2);  // the top row's indexes lie beyond the palette
+  // Only the bottom row's indexes are inside the short palette.
+  EXPECT_EQ(DecodeBmpArea(damaged, Rect(0, 1, 3, 2)), DecodeBmpArea(builtIn, Rect(0, 1, 3, 2)));
+  EXPECT_EQ(DecodeBmpArea(damaged, Rect(0, 0, 3, 1)), std::nullopt);
+
+  // Drawing a waiting built-in picture decodes what shows and keeps waiting; plain or
+  // transparent, it draws what the decoded picture draws.
+  for (bool transparent : {false, true}) {
+    TBitmap fromBytes;
+    ASSERT_TRUE(fromBytes.LoadFromBuiltIn(builtIn));
+    TBitmap fromPixels;
+    fromPixels.SetPixels(whole);
+    fromBytes.SetTransparent(transparent);
+    fromPixels.SetTransparent(transparent);
+    TBitmap a(5, 4);
+    TBitmap b(5, 4);
+    a.Canvas()->Draw(1, 1, &fromBytes);
+    b.Canvas()->Draw(1, 1, &fromPixels);
+    a.Canvas()->Draw(3, 3, &fromBytes);  // cut by the canvas's edge
+    b.Canvas()->Draw(3, 3, &fromPixels);
+    EXPECT_EQ(a.Pixels(), b.Pixels()) << transparent;
+    EXPECT_NE(a.Pixels(), TBitmap(5, 4).Pixels()) << transparent;
+    EXPECT_FALSE(fromBytes.PixelsDecoded()) << transparent;
+  }
+}
+
 // Built-in bytes stand in for the pixels as long as the pixels equal them.
 TEST(BitmapTest, BuiltInBytesLetDormantDropThePixelsUntilTheyAreChanged) {
   static const std::vector<uint8_t> builtIn = EightBitBmp();
