@@ -47,34 +47,34 @@ void TForm1::LoadLayout() {
   CoolForm1->SetCursor(platform::crDrag);
   CoolForm1->SetAlign(platform::alClient);
   CoolForm1->SetAutoSize(true);
-  CoolForm1->Picture()->LoadFromBytes(assets::MainPicture());
+  CoolForm1->Picture()->LoadFromBuiltIn(assets::MainPicture());
   platform::ReadBinaryProperty(*CoolForm1, "Mask2", assets::MainMask2());
 
   PlayButton = NewButton(this, "PlayButton", 8, 59, 105, 52);
   PlayButton->SetAllowAllUp(true);
   PlayButton->SetGroupIndex(2);
-  PlayButton->Glyph()->LoadFromBytes(assets::PlayStrip());
+  PlayButton->Glyph()->LoadFromBuiltIn(assets::PlayStrip());
   PlayButton->OnMouseDown = Bind(this, &TForm1::PlayButtonMouseDown);
   PlayButton->OnMouseUp = Bind(this, &TForm1::PlayButtonMouseUp);
 
   RecButton = NewButton(this, "RecButton", 8, 112, 103, 50);
   RecButton->SetAllowAllUp(true);
   RecButton->SetGroupIndex(1);
-  RecButton->Glyph()->LoadFromBytes(assets::RecStrip());
+  RecButton->Glyph()->LoadFromBuiltIn(assets::RecStrip());
   RecButton->OnMouseDown = Bind(this, &TForm1::RecButtonMouseDown);
   RecButton->OnMouseUp = Bind(this, &TForm1::RecButtonMouseUp);
 
   OffButton = NewButton(this, "OffButton", 100, 25, 57, 58);
-  OffButton->Glyph()->LoadFromBytes(assets::OffStrip());
+  OffButton->Glyph()->LoadFromBuiltIn(assets::OffStrip());
   OffButton->OnClick = Bind(this, &TForm1::OffButtonClick);
 
   MinButton = NewButton(this, "MinButton", 52, 10, 43, 43);
   MinButton->SetAllowAllUp(true);
-  MinButton->Glyph()->LoadFromBytes(assets::MinStrip());
+  MinButton->Glyph()->LoadFromBuiltIn(assets::MinStrip());
   MinButton->OnClick = Bind(this, &TForm1::MinButtonClick);
 
   StopButton = NewButton(this, "StopButton", 112, 116, 50, 50);
-  StopButton->Glyph()->LoadFromBytes(assets::StopStrip());
+  StopButton->Glyph()->LoadFromBuiltIn(assets::StopStrip());
   StopButton->OnClick = Bind(this, &TForm1::StopButtonClick);
 
   Timer1 = new platform::TTimer(this);

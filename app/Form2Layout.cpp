@@ -31,7 +31,7 @@ void TForm2::LoadLayout() {
   CoolForm1->Setheight(372);
   CoolForm1->SetCursor(platform::crDrag);
   CoolForm1->SetAlign(platform::alClient);
-  CoolForm1->Picture()->LoadFromBytes(assets::SplashPicture());
+  CoolForm1->Picture()->LoadFromBuiltIn(assets::SplashPicture());
   platform::ReadBinaryProperty(*CoolForm1, "Mask2", assets::SplashMask2());
 
   CoolButton1 = new skin::TCoolButton(this);
@@ -39,7 +39,7 @@ void TForm2::LoadLayout() {
   CoolButton1->SetParent(this);
   CoolButton1->SetBounds(209, 224, 150, 89);
   CoolButton1->SetCursor(platform::crHandPoint);
-  CoolButton1->Glyph()->LoadFromBytes(assets::SplashButtonStrip());
+  CoolButton1->Glyph()->LoadFromBuiltIn(assets::SplashButtonStrip());
   CoolButton1->OnClick = Bind(this, &TForm2::CoolButton1Click);
 
   EndLoading();

@@ -10,6 +10,7 @@
 #include "assets/LZRW1KH.h"
 #include "platform/CommandLine.h"
 #include "platform/Dialogs.h"
+#include "platform/Memory.h"
 
 namespace app {
 
@@ -99,6 +100,9 @@ void TForm1::FormCreate(TObject* /*Sender*/) {
     *PlayPtr++ = IntroArea[i];
   }
   PlayPtr = TakeBuffer;
+  // The intro lives in the take from here on; nothing reads the block or the area again.
+  platform::ReleaseUnusedMemory(IntroArea, sizeof IntroArea);
+  platform::ReleaseUnusedMemory(block.data(), block.size());
 
   if (platform::ParamStr(1) == "Rirav") {
     return;

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "platform/BmpCodec.h"
@@ -32,15 +33,21 @@ TBitmap::TBitmap(int width, int height) : pixels_(width, height, static_cast<uin
 TBitmap::~TBitmap() = default;
 
 void TBitmap::PixelsChanged() {
+  DropSource();  // the pixels no longer equal the bytes
   Changed();
 }
 
 const PixelBuffer& TBitmap::Decoded() const {
-  if (!stored_.empty()) {
+  if (!decoded_) {
     // The bytes were checked when read, so this gives the pixels.
-    std::optional<DecodedBmp> decoded = DecodeBmp(stored_);
+    std::optional<DecodedBmp> decoded = DecodeBmp(source_);
     pixels_ = decoded ? std::move(decoded->Pixels) : PixelBuffer();
-    stored_ = std::vector<uint8_t>();
+    decoded_ = true;
+    if (ownedSource_) {
+      // A copy of the bytes would only double the pixels' cost.
+      ownedSource_.reset();
+      source_ = {};
+    }
   }
   return pixels_;
 }
@@ -50,29 +57,72 @@ PixelBuffer& TBitmap::Surface() {
   return pixels_;
 }
 
-void TBitmap::DropStored() {
-  stored_ = std::vector<uint8_t>();
-  storedWidth_ = 0;
-  storedHeight_ = 0;
+void TBitmap::DropSource() {
+  Decoded();
+  ClearSource();
+}
+
+void TBitmap::ClearSource() {
+  source_ = {};
+  ownedSource_.reset();
+  decoded_ = true;
+}
+
+void TBitmap::Dormant() {
+  handleAllocated_ = false;
+  if (decoded_ && !source_.empty() && !ownedSource_) {
+    pixels_ = PixelBuffer();
+    decoded_ = false;
+  }
 }
 
 void TBitmap::Draw(TCanvas& canvas, const TRect& rect) {
   if (Empty()) {
     return;
   }
-  const PixelBuffer& pixels = Decoded();
+  if (BuiltInPending()) {
+    // Only the part that shows is decoded, and not kept: the bytes stay the picture.
+    const TRect shown =
+        Intersect(canvas.DrawableRect(), Bounds(rect.Left, rect.Top, Width(), Height()));
+    if (shown.IsEmpty()) {
+      return;
+    }
+    std::optional<PixelBuffer> part = DecodeBmpArea(source_, shown.Offset(-rect.Left, -rect.Top));
+    if (part) {
+      DrawPixels(canvas, shown.Left, shown.Top, *part);
+    }
+    return;
+  }
+  DrawPixels(canvas, rect.Left, rect.Top, Decoded());
+}
+
+PixelBuffer TBitmap::Part(const TRect& area) const {
+  const TRect part = Intersect(area, TRect{0, 0, Width(), Height()});
+  if (part.IsEmpty()) {
+    return PixelBuffer();
+  }
+  if (!decoded_) {
+    std::optional<PixelBuffer> pixels = DecodeBmpArea(source_, part);
+    return pixels ? std::move(*pixels) : PixelBuffer();
+  }
+  PixelBuffer pixels(part.Width(), part.Height());
+  pixels.CopyFrom(pixels_, part, 0, 0, pixels.BoundsRect());
+  return pixels;
+}
+
+void TBitmap::DrawPixels(TCanvas& canvas, int x, int y, const PixelBuffer& pixels) const {
   if (!Transparent()) {
-    canvas.DrawPixels(rect.Left, rect.Top, pixels, nullptr);
+    canvas.DrawPixels(x, y, pixels, nullptr);
     return;
   }
   uint32_t key = static_cast<uint32_t>(ColorToRGB(TransparentColor()));
-  std::vector<uint8_t> mask(static_cast<size_t>(Width()) * Height());
-  for (int y = 0; y < Height(); ++y) {
-    for (int x = 0; x < Width(); ++x) {
-      mask[static_cast<size_t>(y) * Width() + x] = pixels.At(x, y) != key ? 1 : 0;
+  std::vector<uint8_t> mask(static_cast<size_t>(pixels.Width()) * pixels.Height());
+  for (int py = 0; py < pixels.Height(); ++py) {
+    for (int px = 0; px < pixels.Width(); ++px) {
+      mask[static_cast<size_t>(py) * pixels.Width() + px] = pixels.At(px, py) != key ? 1 : 0;
     }
   }
-  canvas.DrawPixels(rect.Left, rect.Top, pixels, &mask);
+  canvas.DrawPixels(x, y, pixels, &mask);
 }
 
 std::unique_ptr<TGraphic> TBitmap::Clone() const {
@@ -97,10 +147,11 @@ void TBitmap::SetSize(int width, int height) {
   }
   // A zero side leaves nothing; growing from nothing starts white.
   if (width == 0 || height == 0) {
-    DropStored();
+    ClearSource();
     pixels_ = PixelBuffer();
   } else {
-    Surface().Resize(width, height, static_cast<uint32_t>(clWhite));
+    DropSource();
+    pixels_.Resize(width, height, static_cast<uint32_t>(clWhite));
   }
   Changed();
 }
@@ -122,7 +173,7 @@ TColor TBitmap::Pixel(int x, int y) const {
 }
 
 void TBitmap::SetPixels(PixelBuffer pixels) {
-  DropStored();
+  ClearSource();
   pixels_ = std::move(pixels);
   Changed();
 }
@@ -141,6 +192,10 @@ TColor TBitmap::TransparentColor() const {
   }
   if (monochrome_) {
     return clWhite;
+  }
+  if (!decoded_) {
+    std::optional<uint32_t> corner = ReadBmpPixel(source_, 0, Height() - 1);
+    return corner ? static_cast<TColor>(*corner) : clNone;
   }
   return Pixel(0, Height() - 1);
 }
@@ -169,18 +224,26 @@ void TBitmap::Assign(const TBitmap* source) {
     return;
   }
   if (source == nullptr) {
-    DropStored();
+    ClearSource();
     pixels_ = PixelBuffer();
     palette_.clear();
     monochrome_ = false;
     transparentColor_ = clDefault;
     transparentMode_ = tmAuto;
   } else {
-    // Bytes still waiting are copied as they are: the copy decodes them when it needs to.
-    stored_ = source->stored_;
-    storedWidth_ = source->storedWidth_;
-    storedHeight_ = source->storedHeight_;
-    pixels_ = source->pixels_;
+    // Bytes the pixels still equal are shared, not copied, and the copy decodes them when it
+    // needs to.
+    source_ = source->source_;
+    ownedSource_ = source->ownedSource_;
+    if (!source_.empty()) {
+      decoded_ = false;
+      storedWidth_ = source->Width();
+      storedHeight_ = source->Height();
+      pixels_ = PixelBuffer();
+    } else {
+      decoded_ = true;
+      pixels_ = source->pixels_;
+    }
     palette_ = source->palette_;
     monochrome_ = source->monochrome_;
     transparentColor_ = source->transparentColor_;
@@ -197,10 +260,18 @@ void TBitmap::Assign(const TBitmap* source) {
 }
 
 bool TBitmap::LoadFromBytes(std::span<const uint8_t> bytes) {
+  return Load(bytes, false);
+}
+
+bool TBitmap::LoadFromBuiltIn(std::span<const uint8_t> bytes) {
+  return Load(bytes, true);
+}
+
+bool TBitmap::Load(std::span<const uint8_t> bytes, bool builtIn) {
   std::optional<BmpInfo> info = InspectBmp(bytes);
   transparentColor_ = clDefault;
   transparentMode_ = tmAuto;
-  DropStored();
+  ClearSource();
   pixels_ = PixelBuffer();
   if (!info) {
     palette_.clear();
@@ -208,7 +279,13 @@ bool TBitmap::LoadFromBytes(std::span<const uint8_t> bytes) {
     Changed();
     return false;
   }
-  stored_.assign(bytes.begin(), bytes.end());
+  if (builtIn) {
+    source_ = bytes;
+  } else {
+    ownedSource_ = std::make_shared<const std::vector<uint8_t>>(bytes.begin(), bytes.end());
+    source_ = *ownedSource_;
+  }
+  decoded_ = false;
   storedWidth_ = info->Width;
   storedHeight_ = info->Height;
   palette_ = std::move(info->Palette);
@@ -271,6 +348,13 @@ void TPicture::Assign(const TPicture* source) {
 bool TPicture::LoadFromBytes(std::span<const uint8_t> bytes) {
   auto bitmap = std::make_unique<TBitmap>();
   bool ok = bitmap->LoadFromBytes(bytes);
+  Adopt(std::move(bitmap));
+  return ok;
+}
+
+bool TPicture::LoadFromBuiltIn(std::span<const uint8_t> bytes) {
+  auto bitmap = std::make_unique<TBitmap>();
+  bool ok = bitmap->LoadFromBuiltIn(bytes);
   Adopt(std::move(bitmap));
   return ok;
 }

@@ -43,9 +43,17 @@ void Put32(std::vector<uint8_t>& out, uint32_t v) {
   }
 }
 
-// Checks the bytes and, into `pixels` when given, decodes them.
-std::optional<BmpInfo> ReadBmp(std::span<const uint8_t> bytes, PixelBuffer* pixels) {
-  Reader r(bytes);
+// Where a BMP's rows are and how its pixels are coded, once the header and palette are
+// checked.
+struct Layout {
+  BmpInfo Info;
+  size_t OffBits = 0;
+  uint64_t Stride = 0;
+  uint16_t Bpp = 0;
+  bool TopDown = false;
+};
+
+std::optional<Layout> ReadLayout(const Reader& r) {
   constexpr size_t kFileHeader = 14;
   if (!r.Has(0, kFileHeader + 4) || r.U8(0) != 'B' || r.U8(1) != 'M') {
     return std::nullopt;
@@ -78,8 +86,8 @@ std::optional<BmpInfo> ReadBmp(std::span<const uint8_t> bytes, PixelBuffer* pixe
     return std::nullopt;
   }
 
-  BmpInfo result;
-  result.Monochrome = bpp == 1;
+  Layout layout;
+  layout.Info.Monochrome = bpp == 1;
   if (bpp <= 8) {
     uint32_t maxColors = 1u << bpp;
     uint32_t count = colorsUsed == 0 ? maxColors : colorsUsed;
@@ -93,7 +101,8 @@ std::optional<BmpInfo> ReadBmp(std::span<const uint8_t> bytes, PixelBuffer* pixe
     }
     for (uint32_t i = 0; i < count; ++i) {
       size_t at = paletteAt + i * entry;
-      result.Palette.push_back(static_cast<int32_t>(Bgr(r.U8(at), r.U8(at + 1), r.U8(at + 2))));
+      layout.Info.Palette.push_back(
+          static_cast<int32_t>(Bgr(r.U8(at), r.U8(at + 1), r.U8(at + 2))));
     }
   }
 
@@ -101,38 +110,67 @@ std::optional<BmpInfo> ReadBmp(std::span<const uint8_t> bytes, PixelBuffer* pixe
   if (offBits < h + headerSize || !r.Has(offBits, stride * static_cast<uint64_t>(height))) {
     return std::nullopt;
   }
-  int w = static_cast<int>(width);
-  int hgt = static_cast<int>(height);
-  result.Width = w;
-  result.Height = hgt;
-  if (pixels == nullptr && bpp > 8) {
-    return result;  // nothing more to check without a palette
+  layout.Info.Width = static_cast<int>(width);
+  layout.Info.Height = static_cast<int>(height);
+  layout.OffBits = offBits;
+  layout.Stride = stride;
+  layout.Bpp = bpp;
+  layout.TopDown = topDown;
+  return layout;
+}
+
+// The colour of pixel x of the stored row starting at `at`; nothing for an index beyond the
+// palette.
+std::optional<uint32_t> Sample(const Reader& r, const Layout& layout, size_t at, int x) {
+  const uint16_t bpp = layout.Bpp;
+  if (bpp <= 8) {
+    size_t bit = static_cast<size_t>(x) * bpp;
+    uint8_t byte = r.U8(at + bit / 8);
+    uint32_t index = (byte >> (8 - bpp - bit % 8)) & ((1u << bpp) - 1);
+    if (index >= layout.Info.Palette.size()) {
+      return std::nullopt;
+    }
+    return static_cast<uint32_t>(layout.Info.Palette[index]);
+  }
+  size_t p = at + static_cast<size_t>(x) * (bpp / 8);
+  return Bgr(r.U8(p), r.U8(p + 1), r.U8(p + 2));
+}
+
+size_t RowStart(const Layout& layout, int y) {
+  int row = layout.TopDown ? y : layout.Info.Height - 1 - y;
+  return layout.OffBits + static_cast<size_t>(row) * layout.Stride;
+}
+
+// Checks the bytes and, into `pixels` when given, decodes them.
+std::optional<BmpInfo> ReadBmp(std::span<const uint8_t> bytes, PixelBuffer* pixels) {
+  Reader r(bytes);
+  std::optional<Layout> layout = ReadLayout(r);
+  if (!layout) {
+    return std::nullopt;
+  }
+  const int w = layout->Info.Width;
+  const int hgt = layout->Info.Height;
+  // Without the pixels, only an index beyond a short palette can still be wrong: a picture
+  // with a full palette is not read any further.
+  const bool fullPalette = layout->Bpp > 8 || layout->Info.Palette.size() == 1u << layout->Bpp;
+  if (pixels == nullptr && fullPalette) {
+    return std::move(layout->Info);
   }
   PixelBuffer decoded = pixels != nullptr ? PixelBuffer(w, hgt) : PixelBuffer();
-  for (int row = 0; row < hgt; ++row) {
-    size_t at = offBits + static_cast<size_t>(row) * stride;
-    int y = topDown ? row : hgt - 1 - row;
+  for (int y = 0; y < hgt; ++y) {
+    size_t at = RowStart(*layout, y);
     for (int x = 0; x < w; ++x) {
-      uint32_t value;
-      if (bpp <= 8) {
-        size_t bit = static_cast<size_t>(x) * bpp;
-        uint8_t byte = r.U8(at + bit / 8);
-        uint32_t index = (byte >> (8 - bpp - bit % 8)) & ((1u << bpp) - 1);
-        if (index >= result.Palette.size()) {
-          return std::nullopt;
-        }
-        value = static_cast<uint32_t>(result.Palette[index]);
-      } else {
-        size_t p = at + static_cast<size_t>(x) * (bpp / 8);
-        value = Bgr(r.U8(p), r.U8(p + 1), r.U8(p + 2));
+      std::optional<uint32_t> value = Sample(r, *layout, at, x);
+      if (!value) {
+        return std::nullopt;
       }
-      decoded.Set(x, y, value);
+      decoded.Set(x, y, *value);
     }
   }
   if (pixels != nullptr) {
     *pixels = std::move(decoded);
   }
-  return result;
+  return std::move(layout->Info);
 }
 
 }  // namespace
@@ -150,6 +188,39 @@ std::optional<DecodedBmp> DecodeBmp(std::span<const uint8_t> bytes) {
 
 std::optional<BmpInfo> InspectBmp(std::span<const uint8_t> bytes) {
   return ReadBmp(bytes, nullptr);
+}
+
+std::optional<PixelBuffer> DecodeBmpArea(std::span<const uint8_t> bytes, const TRect& area) {
+  Reader r(bytes);
+  std::optional<Layout> layout = ReadLayout(r);
+  if (!layout) {
+    return std::nullopt;
+  }
+  const TRect part = Intersect(area, TRect{0, 0, layout->Info.Width, layout->Info.Height});
+  if (part.IsEmpty()) {
+    return std::nullopt;
+  }
+  PixelBuffer pixels(part.Width(), part.Height());
+  for (int y = part.Top; y < part.Bottom; ++y) {
+    const size_t at = RowStart(*layout, y);
+    for (int x = part.Left; x < part.Right; ++x) {
+      std::optional<uint32_t> value = Sample(r, *layout, at, x);
+      if (!value) {
+        return std::nullopt;
+      }
+      pixels.Set(x - part.Left, y - part.Top, *value);
+    }
+  }
+  return pixels;
+}
+
+std::optional<uint32_t> ReadBmpPixel(std::span<const uint8_t> bytes, int x, int y) {
+  Reader r(bytes);
+  std::optional<Layout> layout = ReadLayout(r);
+  if (!layout || x < 0 || y < 0 || x >= layout->Info.Width || y >= layout->Info.Height) {
+    return std::nullopt;
+  }
+  return Sample(r, *layout, RowStart(*layout, y), x);
 }
 
 std::vector<uint8_t> EncodeBmp(const PixelBuffer& pixels, const std::vector<int32_t>& palette) {

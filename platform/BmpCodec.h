@@ -31,6 +31,14 @@ struct BmpInfo {
 };
 std::optional<BmpInfo> InspectBmp(std::span<const uint8_t> bytes);
 
+// The pixels of `area` (in picture coordinates, clipped to the picture) decoded from BMP
+// bytes, without decoding the rest; nothing for bytes DecodeBmp rejects or an area outside.
+std::optional<PixelBuffer> DecodeBmpArea(std::span<const uint8_t> bytes, const TRect& area);
+
+// One pixel's colour (0x00BBGGRR) read straight from BMP bytes, without decoding the rest;
+// nothing for a point outside the picture or bytes that do not parse.
+std::optional<uint32_t> ReadBmpPixel(std::span<const uint8_t> bytes, int x, int y);
+
 // BMP file bytes: 8 bits per pixel when `palette` (at most 256 entries) holds every pixel's
 // colour, else 24 bits per pixel.
 std::vector<uint8_t> EncodeBmp(const PixelBuffer& pixels, const std::vector<int32_t>& palette);

@@ -126,6 +126,15 @@ void TCanvas::Draw(int x, int y, TGraphic* graphic) {
   graphic->Draw(*this, Bounds(x, y, graphic->Width(), graphic->Height()));
 }
 
+TRect TCanvas::DrawableRect() {
+  PixelBuffer* surface = Surface();
+  if (surface == nullptr) {
+    return {};
+  }
+  TPoint o = Origin();
+  return Intersect(SurfaceClip(), surface->BoundsRect()).Offset(-o.X, -o.Y);
+}
+
 void TCanvas::DrawPixels(int x, int y, const PixelBuffer& pixels,
                          const std::vector<uint8_t>* mask) {
   PixelBuffer* surface = Surface();

@@ -187,6 +187,9 @@ class TCanvas : public TPersistent {
 
   // The canvas's own area: (0, 0, width, height) of what it draws on.
   virtual TRect ClipRect() = 0;
+  // The part of the canvas that drawing can change right now (inside the clip of a paint
+  // under way), in canvas coordinates; empty when there is nothing to draw on.
+  TRect DrawableRect();
 
   TNotifyEvent OnChange;
 
@@ -249,8 +252,8 @@ class TBitmap : public TGraphic {
   TBitmap(int width, int height);
   ~TBitmap() override;
 
-  int Width() const override { return stored_.empty() ? pixels_.Width() : storedWidth_; }
-  int Height() const override { return stored_.empty() ? pixels_.Height() : storedHeight_; }
+  int Width() const override { return decoded_ ? pixels_.Width() : storedWidth_; }
+  int Height() const override { return decoded_ ? pixels_.Height() : storedHeight_; }
   bool Empty() const override { return Width() == 0 || Height() == 0; }
   void Draw(TCanvas& canvas, const TRect& rect) override;
   std::unique_ptr<TGraphic> Clone() const override;
@@ -264,8 +267,11 @@ class TBitmap : public TGraphic {
   TCanvas* Canvas();
   TColor Pixel(int x, int y) const;  // clNone outside
   const PixelBuffer& Pixels() const { return Decoded(); }
+  // A copy of the pixels of `area` (clipped to the bitmap); bytes still waiting to be decoded
+  // are decoded for that part only and stay waiting.
+  PixelBuffer Part(const TRect& area) const;
   // False while read bytes still wait to be decoded.
-  bool PixelsDecoded() const { return stored_.empty(); }
+  bool PixelsDecoded() const { return decoded_; }
   // Replaces all pixels at once (a new size included) and fires OnChange.
   void SetPixels(PixelBuffer pixels);
 
@@ -275,7 +281,7 @@ class TBitmap : public TGraphic {
   bool Monochrome() const { return monochrome_; }
 
   // The fixed colour if one was set, else the bottom-left pixel (white for a monochrome
-  // bitmap); clNone for an empty bitmap.
+  // bitmap); clNone for an empty bitmap. Bytes still waiting to be decoded stay so.
   TColor TransparentColor() const;
   void SetTransparentColor(TColor color);  // makes the colour fixed
   TTransparentMode TransparentMode() const { return transparentMode_; }
@@ -287,25 +293,38 @@ class TBitmap : public TGraphic {
   // Reads BMP bytes; returns false (and leaves the bitmap empty) when they do not parse.
   // Fires OnChange either way.
   bool LoadFromBytes(std::span<const uint8_t> bytes);
+  // The same for bytes that stay valid and unchanged while the program runs (its built-in
+  // data): they are not copied, and while the pixels still equal them Dormant lets the
+  // decoded pixels go; they are decoded again when next used.
+  bool LoadFromBuiltIn(std::span<const uint8_t> bytes);
   // Reads BMP bytes from the stream's position to its end.
   bool LoadFromStream(TStream& stream);
   // BMP bytes: 8 bits per pixel when every pixel is a palette colour, else 24.
   std::vector<uint8_t> SaveToBytes() const;
 
-  // System resources: using the canvas allocates one. Dormant releases it; the pixels stay.
+  // System resources: using the canvas allocates one. Dormant releases it; the pixels stay
+  // (built-in bytes the pixels still equal stand in for them until they are next used).
   bool HandleAllocated() const { return handleAllocated_; }
-  void Dormant() { handleAllocated_ = false; }
+  void Dormant();
   void FreeImage() { Dormant(); }
 
  private:
   friend class TBitmapCanvas;
   void PixelsChanged();
   const PixelBuffer& Decoded() const;
+  bool BuiltInPending() const { return !decoded_ && !ownedSource_; }
+  void DrawPixels(TCanvas& canvas, int x, int y, const PixelBuffer& pixels) const;
   PixelBuffer& Surface();
-  void DropStored();
+  bool Load(std::span<const uint8_t> bytes, bool builtIn);
+  void DropSource();   // decodes first: the pixels stay
+  void ClearSource();  // pixels_ alone hold the picture
 
-  // Read BMP bytes, already checked, until the pixels are needed; then empty.
-  mutable std::vector<uint8_t> stored_;
+  // The checked BMP bytes the pixels come from: until they are decoded, and for built-in
+  // bytes also afterwards, as long as the pixels have not been changed.
+  mutable std::span<const uint8_t> source_;
+  // Holds source_ for bytes that were copied; shared by copies of the bitmap.
+  mutable std::shared_ptr<const std::vector<uint8_t>> ownedSource_;
+  mutable bool decoded_ = true;  // false while source_ waits to be decoded
   int storedWidth_ = 0;
   int storedHeight_ = 0;
   mutable PixelBuffer pixels_;
@@ -335,6 +354,8 @@ class TPicture : public TPersistent {
   void Assign(const TPicture* source);
   // Reads a stored bitmap; bytes that do not parse give an empty bitmap.
   bool LoadFromBytes(std::span<const uint8_t> bytes);
+  // The same for the program's built-in bytes (TBitmap::LoadFromBuiltIn).
+  bool LoadFromBuiltIn(std::span<const uint8_t> bytes);
 
   // Fired when the graphic is replaced or changes itself.
   TNotifyEvent OnChange;

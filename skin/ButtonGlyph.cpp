@@ -100,11 +100,11 @@ int TButtonGlyph::StateImage(TVisualState look) {
     sharedList_ = SharedGlyphCache->AcquireList(imageWidth, imageHeight);
   }
   {
-    TBitmap image(imageWidth, imageHeight);
+    TBitmap image;
     image.SetPalette(strip_->Palette());
     const int left = StripImage(look) * imageWidth;
-    image.Canvas()->CopyRect(TRect{0, 0, imageWidth, imageHeight}, *strip_->Canvas(),
-                             TRect{left, 0, left + imageWidth, imageHeight});
+    // Only this image's part of the strip is decoded.
+    image.SetPixels(strip_->Part(TRect{left, 0, left + imageWidth, imageHeight}));
     const platform::TColor key =
         strip_->TransparentMode() == platform::tmFixed ? maskColor_ : platform::clDefault;
     stateIndex_[look] = sharedList_->StoreMasked(image, key);

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/Program.h"
 #include "assets/LZRW1KH.h"
+#include "platform/Memory.h"
 #include "tests/app/AppFixture.h"
 
 namespace app::testing {
@@ -69,6 +72,37 @@ TEST_F(StartupTest, WithRiravTheMainWindowComesAtOnceWithTheIntroInTheTake) {
   EXPECT_TRUE(Boxes().empty());
   EXPECT_TRUE(Application->Terminated());
   EXPECT_EQ(form->TakeBuffer, nullptr);  // released by the close
+}
+
+// The intro area and block are read once, at start-up: their memory goes back to the system
+// once the intro is in the take.
+std::vector<std::pair<const void*, size_t>> released;
+void RecordRelease(const void* pages, size_t size) {
+  released.emplace_back(pages, size);
+}
+
+TEST_F(StartupTest, TheIntroAreaAndBlockAreGivenBackOnceTheIntroIsInTheTake) {
+  constexpr size_t kPage = 4096;
+  released.clear();
+  platform::SetMemoryReleaser(&RecordRelease, kPage);
+  std::vector<int16_t> intro = DecodedIntro();
+  RunSteps({[&] {
+    form = Form1;
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(std::equal(intro.begin(), intro.end(), form->TakeBuffer));
+    ClickOff();
+  }});
+  RunProgram();
+  platform::SetMemoryReleaser(nullptr, 0);
+  auto within = [](const std::pair<const void*, size_t>& pages, const void* data, size_t size) {
+    auto first = reinterpret_cast<uintptr_t>(pages.first);
+    auto start = reinterpret_cast<uintptr_t>(data);
+    return first >= start && first + pages.second <= start + size &&
+           pages.second + 2 * kPage > size;  // every whole page inside
+  };
+  ASSERT_EQ(released.size(), 2u);
+  EXPECT_TRUE(within(released[0], IntroArea, sizeof IntroArea));
+  EXPECT_TRUE(within(released[1], assets::IntroBlock().data(), assets::IntroBlock().size()));
 }
 
 TEST_F(StartupTest, WithoutRiravTheIntroPlaysUnderTheSplashUntilItsButtonIsClicked) {

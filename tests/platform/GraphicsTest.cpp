@@ -236,6 +236,139 @@ TEST(BitmapTest, TransparentColourIsTheFixedOneElseTheBottomLeftPixel) {
   EXPECT_EQ(copy.TransparentColor(), clWhite);
 }
 
+TEST(BitmapTest, OnePixelReadFromTheBytesIsTheDecodedOne) {
+  std::vector<uint8_t> topDown = EightBitBmp();
+  Put32(topDown, 22, static_cast<uint32_t>(-2));
+  for (const std::vector<uint8_t>& bytes : {EightBitBmp(), topDown}) {
+    const PixelBuffer pixels = DecodeBmp(bytes)->Pixels;
+    for (int y = 0; y < 2; ++y) {
+      for (int x = 0; x < 3; ++x) {
+        EXPECT_EQ(ReadBmpPixel(bytes, x, y), pixels.At(x, y)) << x << "," << y;
+      }
+    }
+    EXPECT_EQ(ReadBmpPixel(bytes, 3, 0), std::nullopt);
+    EXPECT_EQ(ReadBmpPixel(bytes, 0, -1), std::nullopt);
+  }
+  std::vector<uint8_t> damaged = EightBitBmp();
+  damaged.resize(damaged.size() - 1);
+  EXPECT_EQ(ReadBmpPixel(damaged, 0, 0), std::nullopt);
+  std::vector<uint8_t> shortPalette = EightBitBmp();
+  Put32(shortPalette, 46, 2);  // the top row's indexes 2 and 3 lie beyond it
+  EXPECT_EQ(ReadBmpPixel(shortPalette, 1, 1), static_cast<uint32_t>(clRed));
+  EXPECT_EQ(ReadBmpPixel(shortPalette, 1, 0), std::nullopt);
+
+  // The corner colour of read bytes comes from them without decoding the picture.
+  TBitmap bitmap;
+  ASSERT_TRUE(bitmap.LoadFromBytes(EightBitBmp()));
+  EXPECT_EQ(bitmap.TransparentColor(), clBlack);
+  EXPECT_FALSE(bitmap.PixelsDecoded());
+}
+
+TEST(BitmapTest, PartsOfAPictureComeFromItsBytesWithoutDecodingTheRest) {
+  static const std::vector<uint8_t> builtIn = EightBitBmp();
+  const PixelBuffer whole = DecodeBmp(builtIn)->Pixels;
+  struct Case {
+    const char* name;
+    TRect area;
+    TRect expected;  // empty: nothing
+  };
+  const Case cases[] = {
+      {"whole", Rect(0, 0, 3, 2), Rect(0, 0, 3, 2)},
+      {"inner column", Rect(1, 0, 2, 2), Rect(1, 0, 2, 2)},
+      {"clipped", Rect(2, 1, 9, 9), Rect(2, 1, 3, 2)},
+      {"outside", Rect(3, 0, 5, 2), TRect{}},
+  };
+  for (const Case& c : cases) {
+    PixelBuffer expected;
+    if (!c.expected.IsEmpty()) {
+      expected = PixelBuffer(c.expected.Width(), c.expected.Height());
+      expected.CopyFrom(whole, c.expected, 0, 0, expected.BoundsRect());
+    }
+    std::optional<PixelBuffer> area = DecodeBmpArea(builtIn, c.area);
+    EXPECT_EQ(area.has_value(), !c.expected.IsEmpty()) << c.name;
+    if (area) {
+      EXPECT_EQ(*area, expected) << c.name;
+    }
+    TBitmap waiting;
+    ASSERT_TRUE(waiting.LoadFromBuiltIn(builtIn));
+    EXPECT_EQ(waiting.Part(c.area), expected) << c.name;
+    EXPECT_FALSE(waiting.PixelsDecoded()) << c.name;
+    TBitmap decoded;
+    decoded.SetPixels(whole);
+    EXPECT_EQ(decoded.Part(c.area), expected) << c.name;
+  }
+  std::vector<uint8_t> damaged = EightBitBmp();
+  Put32(damaged, 46, 2);  // the top row's indexes lie beyond the palette
+  // Only the bottom row's indexes are inside the short palette.
+  EXPECT_EQ(DecodeBmpArea(damaged, Rect(0, 1, 3, 2)), DecodeBmpArea(builtIn, Rect(0, 1, 3, 2)));
+  EXPECT_EQ(DecodeBmpArea(damaged, Rect(0, 0, 3, 1)), std::nullopt);
+
+  // Drawing a waiting built-in picture decodes what shows and keeps waiting; plain or
+  // transparent, it draws what the decoded picture draws.
+  for (bool transparent : {false, true}) {
+    TBitmap fromBytes;
+    ASSERT_TRUE(fromBytes.LoadFromBuiltIn(builtIn));
+    TBitmap fromPixels;
+    fromPixels.SetPixels(whole);
+    fromBytes.SetTransparent(transparent);
+    fromPixels.SetTransparent(transparent);
+    TBitmap a(5, 4);
+    TBitmap b(5, 4);
+    a.Canvas()->Draw(1, 1, &fromBytes);
+    b.Canvas()->Draw(1, 1, &fromPixels);
+    a.Canvas()->Draw(3, 3, &fromBytes);  // cut by the canvas's edge
+    b.Canvas()->Draw(3, 3, &fromPixels);
+    EXPECT_EQ(a.Pixels(), b.Pixels()) << transparent;
+    EXPECT_NE(a.Pixels(), TBitmap(5, 4).Pixels()) << transparent;
+    EXPECT_FALSE(fromBytes.PixelsDecoded()) << transparent;
+  }
+}
+
+// Built-in bytes stand in for the pixels as long as the pixels equal them.
+TEST(BitmapTest, BuiltInBytesLetDormantDropThePixelsUntilTheyAreChanged) {
+  static const std::vector<uint8_t> builtIn = EightBitBmp();
+  const PixelBuffer expected = DecodeBmp(builtIn)->Pixels;
+  TBitmap bitmap;
+  ASSERT_TRUE(bitmap.LoadFromBuiltIn(builtIn));
+  EXPECT_FALSE(bitmap.PixelsDecoded());
+  EXPECT_EQ(bitmap.Pixels(), expected);
+  bitmap.Dormant();
+  EXPECT_FALSE(bitmap.PixelsDecoded());
+  EXPECT_EQ(bitmap.Width(), 3);
+  EXPECT_EQ(bitmap.Pixels(), expected);
+  TBitmap copy;
+  copy.Assign(&bitmap);
+  EXPECT_FALSE(copy.PixelsDecoded());
+  EXPECT_EQ(copy.Pixels(), expected);
+
+  struct Change {
+    const char* name;
+    std::function<void(TBitmap&)> apply;
+  };
+  const Change changes[] = {
+      {"drawn on", [](TBitmap& b) { b.Canvas()->SetPixel(0, 0, clYellow); }},
+      {"resized", [](TBitmap& b) { b.SetSize(4, 2); }},
+      {"replaced", [](TBitmap& b) { b.SetPixels(PixelBuffer(3, 2, 5)); }},
+  };
+  for (const Change& c : changes) {
+    TBitmap changed;
+    ASSERT_TRUE(changed.LoadFromBuiltIn(builtIn));
+    c.apply(changed);
+    const PixelBuffer now = changed.Pixels();
+    EXPECT_NE(now, expected) << c.name;
+    changed.Dormant();
+    EXPECT_TRUE(changed.PixelsDecoded()) << c.name;
+    EXPECT_EQ(changed.Pixels(), now) << c.name;
+  }
+  // Copied bytes are not kept beside the pixels, so there is nothing to go back to.
+  TBitmap loaded;
+  ASSERT_TRUE(loaded.LoadFromBytes(builtIn));
+  EXPECT_EQ(loaded.Pixels(), expected);
+  loaded.Dormant();
+  EXPECT_TRUE(loaded.PixelsDecoded());
+  EXPECT_EQ(loaded.Pixels(), expected);
+}
+
 TEST(BitmapTest, DormantReleasesTheHandleAndKeepsThePixels) {
   TBitmap bitmap;
   ASSERT_TRUE(bitmap.LoadFromBytes(EightBitBmp()));

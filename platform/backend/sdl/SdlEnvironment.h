@@ -11,12 +11,14 @@
 #include "platform/backend/sdl/SdlFontEngine.h"
 #include "platform/backend/sdl/SdlLoopDriver.h"
 #include "platform/backend/sdl/SdlWindowSystem.h"
+#include "platform/backend/sdl/SystemMemory.h"
 
 namespace platform::sdl {
 
 // A real run's platform, installed for the object's lifetime: SDL (video and events, plus
 // `extraSdlFlags`, e.g. SDL_INIT_AUDIO), the SDL loop driver, the main EventLoop, the SDL
-// window system and fonts, and Application and Screen. In main():
+// window system and fonts, the system's memory releaser, and Application and Screen. In
+// main():
 //
 //   platform::SetCommandLine(argc, argv);
 //   platform::sdl::SdlEnvironment env;   // throws std::runtime_error when SDL cannot start
@@ -40,6 +42,7 @@ class SdlEnvironment {
   SdlWindowSystem& Windows() { return *windows_; }
 
  private:
+  SystemMemoryScope memory_;
   std::vector<Router> routers_;
   std::unique_ptr<SdlLoopDriver> driver_;
   std::unique_ptr<EventLoop> loop_;

@@ -104,9 +104,6 @@ bool SdlWindowSystem::Open(Window& w) {
   if (w.Visible) {
     SDL_ShowWindow(w.Handle);
   }
-  if (!w.Last.IsEmpty()) {
-    Blit(w, w.Last.BoundsRect());
-  }
   return true;
 }
 
@@ -143,26 +140,58 @@ void SdlWindowSystem::DestroyWindow(NativeWindowId window) {
   }
 }
 
-void SdlWindowSystem::Blit(Window& w, const TRect& area) {
+void SdlWindowSystem::Blit(Window& w, const PixelBuffer& source, const TRect& area) {
   SDL_Surface* target = SDL_GetWindowSurface(w.Handle);
-  if (target == nullptr || w.Last.IsEmpty()) {
+  if (target == nullptr || source.IsEmpty()) {
     return;
   }
-  TRect clip = Intersect(area, w.Last.BoundsRect());
+  TRect clip = Intersect(area, source.BoundsRect());
   if (clip.IsEmpty()) {
     return;
   }
-  SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
-      w.Last.Data(), w.Last.Width(), w.Last.Height(), 32, w.Last.Pitch(), SDL_PIXELFORMAT_XBGR8888);
-  if (source == nullptr) {
+  // SDL only reads through the surface it is given.
+  SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(source.Data()),
+                                                         source.Width(), source.Height(), 32,
+                                                         source.Pitch(), SDL_PIXELFORMAT_XBGR8888);
+  if (from == nullptr) {
     return;
   }
-  SDL_Rect from = ToSdl(clip);
-  SDL_Rect to = from;
-  SDL_BlitSurface(source, &from, target, &to);
-  SDL_FreeSurface(source);
-  SDL_Rect update = ToSdl(clip);
-  SDL_UpdateWindowSurfaceRects(w.Handle, &update, 1);
+  SDL_Rect rect = ToSdl(clip);
+  SDL_Rect to = rect;
+  SDL_BlitSurface(from, &rect, target, &to);
+  SDL_FreeSurface(from);
+  SDL_UpdateWindowSurfaceRects(w.Handle, &rect, 1);
+}
+
+void SdlWindowSystem::Refresh(Window& w) {
+  if (w.Handle == nullptr) {
+    return;
+  }
+  if (!w.Pending.IsEmpty()) {
+    Blit(w, w.Pending, w.Pending.BoundsRect());
+    if (SDL_GetWindowSurface(w.Handle) != nullptr) {
+      w.Pending = PixelBuffer();
+    }
+    return;
+  }
+  SDL_UpdateWindowSurface(w.Handle);
+}
+
+void SdlWindowSystem::KeepImage(Window& w) {
+  if (w.Handle == nullptr || !w.Pending.IsEmpty()) {
+    return;
+  }
+  SDL_Surface* surface = SDL_GetWindowSurface(w.Handle);
+  if (surface == nullptr || SDL_LockSurface(surface) != 0) {
+    return;
+  }
+  PixelBuffer image(surface->w, surface->h);
+  if (SDL_ConvertPixels(surface->w, surface->h, surface->format->format, surface->pixels,
+                        surface->pitch, SDL_PIXELFORMAT_XBGR8888, image.Data(),
+                        image.Pitch()) == 0) {
+    w.Pending = std::move(image);
+  }
+  SDL_UnlockSurface(surface);
 }
 
 void SdlWindowSystem::Present(NativeWindowId window, const PixelBuffer& pixels, const TRect& area) {
@@ -170,14 +199,16 @@ void SdlWindowSystem::Present(NativeWindowId window, const PixelBuffer& pixels, 
   if (w == nullptr) {
     return;
   }
-  if (w->Last.Width() != pixels.Width() || w->Last.Height() != pixels.Height()) {
-    w->Last = pixels;
+  if (w->Handle != nullptr && w->Pending.IsEmpty()) {
+    Blit(*w, pixels, area);
+    return;
+  }
+  if (w->Pending.Width() != pixels.Width() || w->Pending.Height() != pixels.Height()) {
+    w->Pending = pixels;
   } else {
-    w->Last.CopyFrom(pixels, area, area.Left, area.Top, w->Last.BoundsRect());
+    w->Pending.CopyFrom(pixels, area, area.Left, area.Top, w->Pending.BoundsRect());
   }
-  if (w->Handle != nullptr) {
-    Blit(*w, area);
-  }
+  Refresh(*w);
 }
 
 void SdlWindowSystem::ApplyShape(Window& w) {
@@ -227,8 +258,10 @@ void SdlWindowSystem::SetBorderless(NativeWindowId window, bool borderless) {
   if (w->Handle == nullptr) {
     return;  // made as the right kind when first shown
   }
+  KeepImage(*w);
   Close(*w);
   Open(*w);
+  Refresh(*w);
   if (w->Handle != nullptr && w->Cursor != crDefault) {
     SDL_SetCursor(SystemCursor(w->Cursor));
   }
@@ -263,8 +296,9 @@ void SdlWindowSystem::Resize(NativeWindowId window, int width, int height) {
   if (w->Handle == nullptr) {
     return;
   }
+  KeepImage(*w);  // a new size gives the window a new, blank surface
   SDL_SetWindowSize(w->Handle, w->Width, w->Height);
-  w->Last.Resize(w->Width, w->Height);
+  w->Pending.Resize(w->Width, w->Height);
   ApplyShape(*w);
 }
 
@@ -279,7 +313,7 @@ void SdlWindowSystem::Show(NativeWindowId window) {
   w->Visible = true;
   SDL_ShowWindow(w->Handle);
   SDL_RaiseWindow(w->Handle);
-  Blit(*w, w->Last.BoundsRect());
+  Refresh(*w);
 }
 
 void SdlWindowSystem::Hide(NativeWindowId window) {
@@ -298,7 +332,7 @@ void SdlWindowSystem::Minimize(NativeWindowId window) {
 void SdlWindowSystem::Restore(NativeWindowId window) {
   if (Window* w = Get(window); w != nullptr && w->Handle != nullptr) {
     SDL_RestoreWindow(w->Handle);
-    Blit(*w, w->Last.BoundsRect());
+    Refresh(*w);
   }
 }
 
@@ -463,7 +497,7 @@ bool SdlWindowSystem::Route(EventLoop& loop, const SDL_Event& event) {
           loop.Post(w->Target, Message{WM_SIZE, SIZE_RESTORED, 0});
           break;
         case SDL_WINDOWEVENT_EXPOSED:
-          Blit(*w, w->Last.BoundsRect());
+          Refresh(*w);
           break;
         case SDL_WINDOWEVENT_ENTER:
           if (SDL_Cursor* c = SystemCursor(w->Cursor)) {

@@ -62,7 +62,10 @@ class SdlWindowSystem final : public WindowSystem {
     std::vector<TRect> Shape;
     TCursor Cursor = crDefault;
     IconImage Icon;
-    PixelBuffer Last;  // the last presented image, re-shown on expose and re-creation
+    // What was presented while no window surface could hold it (before the window is first
+    // shown, or while it is made again); shown and let go once there is one. Otherwise the
+    // window surface itself keeps the image for exposes.
+    PixelBuffer Pending;
   };
   Window* Get(NativeWindowId window);
   Window* FindSdl(Uint32 sdlId, NativeWindowId* id);
@@ -70,7 +73,9 @@ class SdlWindowSystem final : public WindowSystem {
   void Close(Window& window);
   void ApplyShape(Window& window);
   void ApplyIcon(Window& window);
-  void Blit(Window& window, const TRect& area);
+  void Blit(Window& window, const PixelBuffer& source, const TRect& area);
+  void Refresh(Window& window);
+  void KeepImage(Window& window);
   SDL_Cursor* SystemCursor(TCursor cursor);
 
   std::map<NativeWindowId, Window> windows_;

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstddef>
+
+namespace platform {
+
+// Gives back to the system the memory of data the program will not read again, such as data
+// used once at start-up. Only whole pages inside [data, data + size) go, so neighbouring data
+// is never touched; a later read of a page that went gives zeros for the program's own
+// variables and the original bytes for its built-in read-only data. Without a releaser
+// installed (tests, a system without the service) nothing happens.
+void ReleaseUnusedMemory(const void* data, size_t size);
+
+// The system's side: called with whole, page-aligned pages only.
+using MemoryReleaser = void (*)(const void* pages, size_t size);
+// Installs `releaser` for pages of `pageSize` bytes (a power of two); null uninstalls.
+void SetMemoryReleaser(MemoryReleaser releaser, size_t pageSize);
+
+}  // namespace platform

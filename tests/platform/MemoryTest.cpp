@@ -1,0 +1,86 @@
+// Giving unused memory back: only whole pages inside the data, and the real releaser's effect.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "platform/Memory.h"
+#include "platform/backend/sdl/SystemMemory.h"
+
+namespace platform {
+namespace {
+
+std::vector<std::pair<uintptr_t, size_t>> calls;
+void Record(const void* pages, size_t size) {
+  calls.emplace_back(reinterpret_cast<uintptr_t>(pages), size);
+}
+
+TEST(MemoryTest, OnlyWholePagesInsideTheDataAreGivenBack) {
+  constexpr uintptr_t kPage = 0x1000;
+  struct Case {
+    const char* name;
+    uintptr_t start;
+    size_t size;
+    std::vector<std::pair<uintptr_t, size_t>> expected;
+  };
+  const Case cases[] = {
+      {"exact pages", 0x10000, 3 * kPage, {{0x10000, 3 * kPage}}},
+      {"ragged ends", 0x10010, 3 * kPage, {{0x11000, 2 * kPage}}},
+      {"less than a page", 0x10800, kPage, {}},
+      {"two bytes across a boundary", 0x10fff, 2, {}},
+      {"one page between ragged ends", 0x10fff, kPage + 2, {{0x11000, kPage}}},
+      {"nothing", 0x10000, 0, {}},
+      {"null", 0, 3 * kPage, {}},
+      {"beyond the address space", UINTPTR_MAX - kPage, 4 * kPage, {}},
+  };
+  SetMemoryReleaser(&Record, kPage);
+  for (const Case& c : cases) {
+    calls.clear();
+    ReleaseUnusedMemory(reinterpret_cast<const void*>(c.start), c.size);
+    EXPECT_EQ(calls, c.expected) << c.name;
+  }
+  // Without a releaser, or with a page size that is not a power of two, nothing is called.
+  for (size_t pageSize : {size_t{0}, size_t{3000}}) {
+    SetMemoryReleaser(&Record, pageSize);
+    calls.clear();
+    ReleaseUnusedMemory(reinterpret_cast<const void*>(0x10000), 3 * kPage);
+    EXPECT_TRUE(calls.empty()) << pageSize;
+  }
+  SetMemoryReleaser(nullptr, 0);
+  ReleaseUnusedMemory(reinterpret_cast<const void*>(0x10000), 3 * kPage);
+  EXPECT_TRUE(calls.empty());
+}
+
+// The program's own variables read as zeros once their pages went; the ragged ends and the
+// neighbours keep their bytes. Any page size up to 64K fits this area.
+alignas(65536) uint8_t area[4 * 65536];
+
+TEST(MemoryTest, TheSystemsReleaserTakesThePagesBackAndLeavesTheirNeighbours) {
+  constexpr size_t kFirst = 65536 + 1;
+  constexpr size_t kSize = 2 * 65536;
+  std::fill(std::begin(area), std::end(area), uint8_t{0xAB});
+  {
+    sdl::SystemMemoryScope scope;
+    ReleaseUnusedMemory(area + kFirst, kSize);
+  }
+  EXPECT_EQ(area[kFirst - 1], 0xAB);          // before the data
+  EXPECT_EQ(area[kFirst], 0xAB);              // in the ragged first page
+  EXPECT_EQ(area[kFirst + kSize - 1], 0xAB);  // in the ragged last page
+  size_t zeros = 0;
+  for (size_t i = 0; i < sizeof area; ++i) {
+    if (area[i] == 0) {
+      ++zeros;
+      EXPECT_TRUE(i > kFirst && i < kFirst + kSize - 1) << i;
+    }
+  }
+  EXPECT_GE(zeros, 65536u);  // whole pages went
+  // After the scope no releaser is installed.
+  std::fill(std::begin(area), std::end(area), uint8_t{0xAB});
+  ReleaseUnusedMemory(area, sizeof area);
+  EXPECT_EQ(std::count(std::begin(area), std::end(area), uint8_t{0}), 0);
+}
+
+}  // namespace
+}  // namespace platform
