@@ -71,7 +71,10 @@ TEST_F(PulseSmokeTest, PlayedPatternIsFoundInWhatWasCaptured) {
   ASSERT_TRUE(in->Start(in)) << in->ErrorText();
   ASSERT_TRUE(out->Start(out)) << out->ErrorText();
   ASSERT_TRUE(RunUntil([&] { return !out->Streaming(); }, 30s));
-  RunFor(700ms);  // what the server still holds reaches the monitor
+  // What the server still holds reaches the monitor, later on a loaded machine: the capture
+  // goes on until it is about a second longer than all that was played.
+  const size_t enough = static_cast<size_t>(LeadBuffers + PatternBuffers + 5) * SamplesPerBuffer;
+  RunUntil([&] { return captured.size() >= enough; }, 10s);
   in->StopImmediately();
 
   // Where does a window from the middle of the pattern lie in the capture?
