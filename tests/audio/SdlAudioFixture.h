@@ -49,7 +49,7 @@ class SdlAudioFixture : public ::testing::Test {
   }
 
   // SDL's disk driver, writing to out.raw and reading in.raw of the test's directory; each
-  // device period (4096 frames recording, 2048 playing) takes `delayMs`.
+  // device period (4096 frames, 186 ms of sound) takes `delayMs`.
   void UseDisk(int delayMs) {
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", OutFile().c_str(), 1);

@@ -8,12 +8,10 @@ namespace platform::sdl {
 namespace {
 
 constexpr uint32_t WatchIntervalMs = 250;
-// Sample frames SDL moves per callback. Its thread and the sound server's traffic wake once
-// or a few times a chunk, so these set most of the CPU that recording and playing cost.
-// Playing in larger chunks lets SDL's stream run ahead of the sound, and what the server
-// still holds when the device closes is lost: the end of the sound would be cut.
-constexpr Uint16 CaptureFrames = 4096;   // about 186 ms at 22050 Hz
-constexpr Uint16 PlaybackFrames = 2048;  // about 93 ms
+// Sample frames SDL moves per callback, about 186 ms at 22050 Hz. Its thread and the sound
+// server's traffic wake once or a few times a chunk, so this sets most of the CPU that
+// recording and playing cost.
+constexpr Uint16 DeviceFrames = 4096;
 
 }  // namespace
 
@@ -54,7 +52,7 @@ WaveResult SdlWaveDevice::OpenSdl(int32_t deviceId, SDL_AudioCallback callback,
   want.freq = static_cast<int>(format_.SamplesPerSec);
   want.format = format_.BitsPerSample == 8 ? AUDIO_U8 : AUDIO_S16LSB;
   want.channels = static_cast<Uint8>(format_.Channels);
-  want.samples = capture_ ? CaptureFrames : PlaybackFrames;
+  want.samples = DeviceFrames;
   want.callback = callback;
   want.userdata = this;  // the callbacks cast back from SdlWaveDevice*
   SDL_AudioSpec have{};

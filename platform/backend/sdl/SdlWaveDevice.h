@@ -19,9 +19,9 @@ WaveResult OpenFailureCode(const std::string& sdlError);
 // headers (linked through their Next field, so queueing allocates nothing), the position,
 // and the watch for a device that SDL has stopped.
 //
-// SDL moves sound in chunks of some thousand frames (about 0.1 to 0.2 s: few wake-ups of its
-// thread). Within the last chunk the position goes by the time since SDL moved it, up to the
-// sound it held, so a position checked every few milliseconds is about as fine as that.
+// SDL moves sound in chunks of 4096 frames (about 186 ms: few wake-ups of its thread). Within
+// the last chunk the position goes by the time since SDL moved it, up to the sound it held,
+// so a position checked every few milliseconds is about as fine as that.
 //
 // Threads: the public calls of the subclasses run on the GUI thread; the SDL callback on
 // SDL's audio thread. Both take mutex_ around the queue. SDL's own device lock is held while
