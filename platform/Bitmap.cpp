@@ -87,10 +87,7 @@ void TBitmap::Draw(TCanvas& canvas, const TRect& rect) {
     if (shown.IsEmpty()) {
       return;
     }
-    std::optional<PixelBuffer> part = DecodeBmpArea(source_, shown.Offset(-rect.Left, -rect.Top));
-    if (part) {
-      DrawPixels(canvas, shown.Left, shown.Top, *part);
-    }
+    DrawPixels(canvas, shown.Left, shown.Top, Part(shown.Offset(-rect.Left, -rect.Top)));
     return;
   }
   DrawPixels(canvas, rect.Left, rect.Top, Decoded());

@@ -141,6 +141,28 @@ size_t RowStart(const Layout& layout, int y) {
   return layout.OffBits + static_cast<size_t>(row) * layout.Stride;
 }
 
+// Reads the pixels of `part` (inside the picture) into `out` when given, else only checks
+// them; false for an index beyond the palette.
+bool ReadArea(const Reader& r, const Layout& layout, const TRect& part, PixelBuffer* out) {
+  for (int y = part.Top; y < part.Bottom; ++y) {
+    const size_t at = RowStart(layout, y);
+    for (int x = part.Left; x < part.Right; ++x) {
+      std::optional<uint32_t> value = Sample(r, layout, at, x);
+      if (!value) {
+        return false;
+      }
+      if (out != nullptr) {
+        out->Set(x - part.Left, y - part.Top, *value);
+      }
+    }
+  }
+  return true;
+}
+
+TRect Whole(const Layout& layout) {
+  return TRect{0, 0, layout.Info.Width, layout.Info.Height};
+}
+
 // Checks the bytes and, into `pixels` when given, decodes them.
 std::optional<BmpInfo> ReadBmp(std::span<const uint8_t> bytes, PixelBuffer* pixels) {
   Reader r(bytes);
@@ -148,24 +170,16 @@ std::optional<BmpInfo> ReadBmp(std::span<const uint8_t> bytes, PixelBuffer* pixe
   if (!layout) {
     return std::nullopt;
   }
-  const int w = layout->Info.Width;
-  const int hgt = layout->Info.Height;
   // Without the pixels, only an index beyond a short palette can still be wrong: a picture
   // with a full palette is not read any further.
   const bool fullPalette = layout->Bpp > 8 || layout->Info.Palette.size() == 1u << layout->Bpp;
   if (pixels == nullptr && fullPalette) {
     return std::move(layout->Info);
   }
-  PixelBuffer decoded = pixels != nullptr ? PixelBuffer(w, hgt) : PixelBuffer();
-  for (int y = 0; y < hgt; ++y) {
-    size_t at = RowStart(*layout, y);
-    for (int x = 0; x < w; ++x) {
-      std::optional<uint32_t> value = Sample(r, *layout, at, x);
-      if (!value) {
-        return std::nullopt;
-      }
-      decoded.Set(x, y, *value);
-    }
+  PixelBuffer decoded =
+      pixels != nullptr ? PixelBuffer(layout->Info.Width, layout->Info.Height) : PixelBuffer();
+  if (!ReadArea(r, *layout, Whole(*layout), pixels != nullptr ? &decoded : nullptr)) {
+    return std::nullopt;
   }
   if (pixels != nullptr) {
     *pixels = std::move(decoded);
@@ -196,31 +210,20 @@ std::optional<PixelBuffer> DecodeBmpArea(std::span<const uint8_t> bytes, const T
   if (!layout) {
     return std::nullopt;
   }
-  const TRect part = Intersect(area, TRect{0, 0, layout->Info.Width, layout->Info.Height});
+  const TRect part = Intersect(area, Whole(*layout));
   if (part.IsEmpty()) {
     return std::nullopt;
   }
   PixelBuffer pixels(part.Width(), part.Height());
-  for (int y = part.Top; y < part.Bottom; ++y) {
-    const size_t at = RowStart(*layout, y);
-    for (int x = part.Left; x < part.Right; ++x) {
-      std::optional<uint32_t> value = Sample(r, *layout, at, x);
-      if (!value) {
-        return std::nullopt;
-      }
-      pixels.Set(x - part.Left, y - part.Top, *value);
-    }
+  if (!ReadArea(r, *layout, part, &pixels)) {
+    return std::nullopt;
   }
   return pixels;
 }
 
 std::optional<uint32_t> ReadBmpPixel(std::span<const uint8_t> bytes, int x, int y) {
-  Reader r(bytes);
-  std::optional<Layout> layout = ReadLayout(r);
-  if (!layout || x < 0 || y < 0 || x >= layout->Info.Width || y >= layout->Info.Height) {
-    return std::nullopt;
-  }
-  return Sample(r, *layout, RowStart(*layout, y), x);
+  std::optional<PixelBuffer> pixel = DecodeBmpArea(bytes, Bounds(x, y, 1, 1));
+  return pixel ? std::optional<uint32_t>(pixel->At(0, 0)) : std::nullopt;
 }
 
 std::vector<uint8_t> EncodeBmp(const PixelBuffer& pixels, const std::vector<int32_t>& palette) {

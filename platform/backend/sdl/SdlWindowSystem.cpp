@@ -140,27 +140,28 @@ void SdlWindowSystem::DestroyWindow(NativeWindowId window) {
   }
 }
 
-void SdlWindowSystem::Blit(Window& w, const PixelBuffer& source, const TRect& area) {
+bool SdlWindowSystem::Blit(Window& w, const PixelBuffer& source, const TRect& area) {
   SDL_Surface* target = SDL_GetWindowSurface(w.Handle);
-  if (target == nullptr || source.IsEmpty()) {
-    return;
+  if (target == nullptr) {
+    return false;
   }
   TRect clip = Intersect(area, source.BoundsRect());
   if (clip.IsEmpty()) {
-    return;
+    return true;
   }
   // SDL only reads through the surface it is given.
   SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(source.Data()),
                                                          source.Width(), source.Height(), 32,
                                                          source.Pitch(), SDL_PIXELFORMAT_XBGR8888);
   if (from == nullptr) {
-    return;
+    return false;
   }
   SDL_Rect rect = ToSdl(clip);
   SDL_Rect to = rect;
   SDL_BlitSurface(from, &rect, target, &to);
   SDL_FreeSurface(from);
   SDL_UpdateWindowSurfaceRects(w.Handle, &rect, 1);
+  return true;
 }
 
 void SdlWindowSystem::Refresh(Window& w) {
@@ -168,8 +169,7 @@ void SdlWindowSystem::Refresh(Window& w) {
     return;
   }
   if (!w.Pending.IsEmpty()) {
-    Blit(w, w.Pending, w.Pending.BoundsRect());
-    if (SDL_GetWindowSurface(w.Handle) != nullptr) {
+    if (Blit(w, w.Pending, w.Pending.BoundsRect())) {
       w.Pending = PixelBuffer();
     }
     return;

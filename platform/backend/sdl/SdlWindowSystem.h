@@ -73,7 +73,8 @@ class SdlWindowSystem final : public WindowSystem {
   void Close(Window& window);
   void ApplyShape(Window& window);
   void ApplyIcon(Window& window);
-  void Blit(Window& window, const PixelBuffer& source, const TRect& area);
+  // False when the image could not reach the window surface.
+  bool Blit(Window& window, const PixelBuffer& source, const TRect& area);
   void Refresh(Window& window);
   void KeepImage(Window& window);
   SDL_Cursor* SystemCursor(TCursor cursor);
