@@ -9,24 +9,11 @@
 # Runs on the display in DISPLAY, or starts Xvfb; records and plays through a private
 # PulseAudio server (scripts/services.sh) unless SDL_AUDIODRIVER says otherwise.
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
-build="$(cd "${1:-$root/build}" && pwd)"
-source "$root/scripts/services.sh"
-start_display
-if [ -z "${SDL_AUDIODRIVER:-}" ]; then
-  start_sound_server
-fi
+source "$(dirname "$0")/program_session.sh" "${1:-}"
 
 probe="$build/bench/orlenvo_bench_window_probe"
 bare="$build/bench/orlenvo_bench_bare_window"
-program="$build/orlenvo"
 runs=${RUNS:-10}
-read -r width height < <(xdotool getdisplaygeometry)
-left=$((width - 166))
-top=$((height - 196))
-# Screen points of the Rec and Play buttons' middles.
-rec="$((left + 59)) $((top + 137))"
-play="$((left + 60)) $((top + 85))"
 
 field() { sed -n "s/.*$1=\([0-9.]*\).*/\1/p"; }
 median() { sort -n | awk '{v[NR]=$1} END {print (NR%2 ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2)}'; }

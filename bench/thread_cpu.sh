@@ -10,20 +10,7 @@
 # Runs on the display in DISPLAY, or starts Xvfb; records and plays through a private
 # PulseAudio server (scripts/services.sh) unless SDL_AUDIODRIVER says otherwise.
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
-build="$(cd "${1:-$root/build}" && pwd)"
-source "$root/scripts/services.sh"
-start_display
-if [ -z "${SDL_AUDIODRIVER:-}" ]; then
-  start_sound_server
-fi
-
-program="$build/orlenvo"
-read -r width height < <(xdotool getdisplaygeometry)
-left=$((width - 166))
-top=$((height - 196))
-rec="$((left + 59)) $((top + 137))"
-play="$((left + 60)) $((top + 85))"
+source "$(dirname "$0")/program_session.sh" "${1:-}"
 work="$(mktemp -d /tmp/orlenvo-threads.XXXXXX)"
 
 "$program" Rirav &
