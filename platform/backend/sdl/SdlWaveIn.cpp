@@ -101,24 +101,7 @@ class SdlWaveIn final : public WaveInDevice, SdlWaveDevice {
 
 WaveResult SdlWaveSystem::OpenIn(std::unique_ptr<WaveInDevice>& device, int32_t deviceId,
                                  const WAVEFORMATEX& format, WaveNotify notify) {
-  device.reset();
-  if (WaveResult r = CheckFormat(true, format)) {
-    return r;
-  }
-  if (WaveResult r = Init(true)) {
-    return r;
-  }
-  auto opened = std::make_unique<SdlWaveIn>(*this, format, notify);
-  std::string detail;
-  if (WaveResult r = opened->Open(deviceId, detail)) {
-    SetDetail(true, r, detail);
-    return r;
-  }
-  if (notify.Loop != nullptr) {
-    notify.Loop->Post(notify.Target, Message{MM_WIM_OPEN, 0, 0});
-  }
-  device = std::move(opened);
-  return waveerr::NoError;
+  return OpenDevice<SdlWaveIn>(true, device, deviceId, format, notify);
 }
 
 }  // namespace platform::sdl

@@ -98,24 +98,7 @@ class SdlWaveOut final : public WaveOutDevice, SdlWaveDevice {
 
 WaveResult SdlWaveSystem::OpenOut(std::unique_ptr<WaveOutDevice>& device, int32_t deviceId,
                                   const WAVEFORMATEX& format, WaveNotify notify) {
-  device.reset();
-  if (WaveResult r = CheckFormat(false, format)) {
-    return r;
-  }
-  if (WaveResult r = Init(false)) {
-    return r;
-  }
-  auto opened = std::make_unique<SdlWaveOut>(*this, format, notify);
-  std::string detail;
-  if (WaveResult r = opened->Open(deviceId, detail)) {
-    SetDetail(false, r, detail);
-    return r;
-  }
-  if (notify.Loop != nullptr) {
-    notify.Loop->Post(notify.Target, Message{MM_WOM_OPEN, 0, 0});
-  }
-  device = std::move(opened);
-  return waveerr::NoError;
+  return OpenDevice<SdlWaveOut>(false, device, deviceId, format, notify);
 }
 
 }  // namespace platform::sdl

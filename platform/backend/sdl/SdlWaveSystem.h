@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 
 #include "platform/WaveDevice.h"
@@ -41,9 +42,38 @@ class SdlWaveSystem final : public WaveSystem {
   // Starts SDL's audio subsystem once; NoDriver with SDL's reason when it cannot.
   WaveResult Init(bool capture);
   std::string Text(bool capture, WaveResult code) const;
+  // What opening takes in either direction: the format checked, SDL's audio started, a
+  // `Device` made and opened (SDL's reason kept when it fails), the open notification posted.
+  template <class Device, class Interface>
+  WaveResult OpenDevice(bool capture, std::unique_ptr<Interface>& device, int32_t deviceId,
+                        const WAVEFORMATEX& format, WaveNotify notify);
 
   bool initialised_ = false;
   std::map<WaveResult, std::string> details_[2];
 };
+
+template <class Device, class Interface>
+WaveResult SdlWaveSystem::OpenDevice(bool capture, std::unique_ptr<Interface>& device,
+                                     int32_t deviceId, const WAVEFORMATEX& format,
+                                     WaveNotify notify) {
+  device.reset();
+  if (WaveResult r = CheckFormat(capture, format)) {
+    return r;
+  }
+  if (WaveResult r = Init(capture)) {
+    return r;
+  }
+  auto opened = std::make_unique<Device>(*this, format, notify);
+  std::string detail;
+  if (WaveResult r = opened->Open(deviceId, detail)) {
+    SetDetail(capture, r, detail);
+    return r;
+  }
+  if (notify.Loop != nullptr) {
+    notify.Loop->Post(notify.Target, Message{capture ? MM_WIM_OPEN : MM_WOM_OPEN, 0, 0});
+  }
+  device = std::move(opened);
+  return waveerr::NoError;
+}
 
 }  // namespace platform::sdl
