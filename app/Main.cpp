@@ -1,5 +1,5 @@
 // The program on the SDL backend: the desktop identity, SDL with its loop, windows and sound
-// devices, then the program block.
+// devices (a sound server's own where one runs), then the program block.
 #include <cstdio>
 #include <exception>
 
@@ -9,6 +9,7 @@
 #include "platform/WaveDevice.h"
 #include "platform/backend/sdl/SdlAppIdentity.h"
 #include "platform/backend/sdl/SdlEnvironment.h"
+#include "platform/backend/pulse/PulseWaveSystem.h"
 #include "platform/backend/sdl/SdlWaveSystem.h"
 
 int main(int argc, char** argv) {
@@ -17,7 +18,9 @@ int main(int argc, char** argv) {
   platform::sdl::ApplyAppIdentity("org.orlenvo.Orlenvo", "Orlenvo");
   try {
     platform::sdl::SdlEnvironment environment;
-    platform::sdl::SdlWaveSystem wave;
+    // A sound server is spoken to directly; SDL's drivers serve where there is none.
+    platform::sdl::SdlWaveSystem sdlWave;
+    platform::pulse::PulseWaveSystem wave(sdlWave);
     platform::SetWaveSystem(&wave);
     int status = app::RunProgram();
     // The windows, and with them the streams, go before the sound devices' system.

@@ -161,7 +161,8 @@ class TAudioOut : public TAudioIO {
 
  private:
   friend class TCallBackWinOut;
-  void HandleDone();
+  // `lost`: the device went away and gave the buffer back unplayed.
+  void HandleDone(bool lost);
   void DestroyNotifyWindow();
   void UpdatePending() { pendingCount_ = fillCount_ - doneCount_ - unwritten_; }
 
@@ -215,7 +216,8 @@ class TAudioIn : public TAudioIO {
 
  private:
   friend class TCallBackWinIn;
-  void HandleData();
+  // `lost`: the device went away and gave the buffer back unrecorded.
+  void HandleData(bool lost);
   void DestroyNotifyWindow();
 
   std::unique_ptr<TCallBackWinIn> notifyWindow_;

@@ -21,7 +21,7 @@ void TCallBackWinIn::Dispatch(const Message& message) {
   // The data handling may destroy this object: nothing here touches it afterwards.
   switch (message.Msg) {
     case MM_WIM_DATA:
-      stream->HandleData();
+      stream->HandleData(message.WParam == waveerr::DeviceLost);
       break;
     case MM_WIM_OPEN:
       if (stream->OnStart) {
@@ -141,8 +141,14 @@ bool TAudioIn::DeliverBuffer(uint8_t* buffer, int32_t size) {
   return result;
 }
 
-void TAudioIn::HandleData() {
+void TAudioIn::HandleData(bool lost) {
   if (!deviceOpen_ || queuedCount_ == 0) {
+    return;
+  }
+  if (lost) {
+    // What a device that went away gives back was not recorded: nothing more is delivered.
+    errorText_ = InputErrorText(waveerr::DeviceLost);
+    StopImmediately();
     return;
   }
   ++doneCount_;

@@ -23,7 +23,7 @@ void TCallBackWinOut::Dispatch(const Message& message) {
   // The done handling may destroy this object: nothing here touches it afterwards.
   switch (message.Msg) {
     case MM_WOM_DONE:
-      stream->HandleDone();
+      stream->HandleDone(message.WParam == waveerr::DeviceLost);
       break;
     case MM_WOM_OPEN:
       if (stream->OnStart) {
@@ -162,8 +162,15 @@ bool TAudioOut::FillBuffer(int32_t index, int32_t size) {
   return result;
 }
 
-void TAudioOut::HandleDone() {
+void TAudioOut::HandleDone(bool lost) {
   if (!deviceOpen_) {
+    return;
+  }
+  if (lost) {
+    // A device that went away gives back what it never played: the stream ends here, and
+    // its owner finds it stopped with the device's text.
+    errorText_ = OutputErrorText(waveerr::DeviceLost);
+    StopImmediately();
     return;
   }
   ++doneCount_;

@@ -18,13 +18,20 @@ namespace platform {
 //   touches nothing there except its queue of buffers and the buffers themselves.
 // - Order: buffers come back in the order they were written (playback) or added (capture),
 //   one done/data notification each; the notification's LParam is the header's address.
+//   A playback buffer comes back once its sound has been played out, not when the device
+//   has merely taken it in.
 //   Open posts an open notification, Close a close notification; Reset gives every queued
 //   buffer back at once, in queue order.
 // - Memory: headers and data buffers belong to the caller. A device reads or writes a buffer
 //   only between Write/AddBuffer and the moment it marks the header WHDR_DONE; it keeps the
 //   header's address while the header is queued (and uses the header's Next link for that).
 // - Errors: every call returns 0 or one of the codes below and changes nothing when it
-//   fails. Destroying a device closes it in any state: nothing more is posted and no queued
+//   fails. A device that goes away (unplugged, its server gone or hung) gives every queued
+//   buffer back at once with DeviceLost as the notification's WParam (0 otherwise): those
+//   were not played, or not recorded. From then on its calls that need the device (queueing,
+//   pause, restart, start, position) answer DeviceLost.
+// - Waiting: no call waits for sound to drain or for the device to close; a device whose
+//   server does not answer is taken for gone within a few seconds. Destroying a device closes it in any state: nothing more is posted and no queued
 //   buffer is touched afterwards.
 // - Lifetime: the notification loop outlives every device posting to it, and a wave system
 //   outlives the devices it opened.

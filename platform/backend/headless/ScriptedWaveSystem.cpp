@@ -35,16 +35,16 @@ const char* WaveCallName(WaveCall call) {
 
 // --- session -------------------------------------------------------------------------------
 
-void ScriptedWaveSession::Notify(uint32_t msg, WAVEHDR* header) {
+void ScriptedWaveSession::Notify(uint32_t msg, WAVEHDR* header, WaveResult why) {
   if (notify_.Loop != nullptr) {
-    notify_.Loop->Post(notify_.Target, Message{msg, 0, reinterpret_cast<intptr_t>(header)});
+    notify_.Loop->Post(notify_.Target, Message{msg, why, reinterpret_cast<intptr_t>(header)});
   }
 }
 
 void ScriptedWaveSession::GiveBack(WAVEHDR* header) {
   header->Flags = (header->Flags & ~WHDR_INQUEUE) | WHDR_DONE;
   header->Next = nullptr;
-  Notify(DoneMessage(), header);
+  Notify(DoneMessage(), header, lost_ ? waveerr::DeviceLost : waveerr::NoError);
 }
 
 bool ScriptedWaveSession::CompleteNext() {
@@ -85,6 +85,11 @@ void ScriptedWaveSession::ReturnAll() {
   }
 }
 
+void ScriptedWaveSession::Lose() {
+  lost_ = true;
+  ReturnAll();
+}
+
 // --- devices -------------------------------------------------------------------------------
 
 namespace {
@@ -123,6 +128,11 @@ class ScriptedDevice {
     }
     if (!session_->open_) {
       return system_.Record(waveerr::InvalidHandle);
+    }
+    bool needsDevice = call != WaveCall::Prepare && call != WaveCall::Unprepare &&
+                       call != WaveCall::Reset && call != WaveCall::Close;
+    if (session_->lost_ && needsDevice) {
+      return system_.Record(waveerr::DeviceLost);
     }
     return waveerr::NoError;
   }

@@ -54,8 +54,12 @@ class ScriptedWaveSession {
   // Capture: records `bytes` (as many as fit) into the oldest queued buffer and gives it back.
   // False when nothing is queued or the device is not started or closed.
   bool FillNext(std::span<const uint8_t> bytes);
-  // Gives every queued buffer back as Reset does, as a device that went away would.
+  // Gives every queued buffer back as Reset does.
   void ReturnAll();
+  // Goes away as a real device does: every queued buffer comes back, and from then on the
+  // calls that need the device (queueing, pause, restart, start, position) answer DeviceLost.
+  void Lose();
+  bool IsLost() const { return lost_; }
   void SetPosition(uint64_t samples) { position_ = samples; }
 
  private:
@@ -63,7 +67,7 @@ class ScriptedWaveSession {
   friend class ScriptedWaveSystem;
 
   uint32_t DoneMessage() const { return capture_ ? MM_WIM_DATA : MM_WOM_DONE; }
-  void Notify(uint32_t msg, WAVEHDR* header);
+  void Notify(uint32_t msg, WAVEHDR* header, WaveResult why = waveerr::NoError);
   void GiveBack(WAVEHDR* header);
 
   bool capture_;
@@ -73,6 +77,7 @@ class ScriptedWaveSession {
   bool open_ = true;
   bool paused_ = false;
   bool started_ = false;
+  bool lost_ = false;
   uint64_t position_ = 0;
   std::deque<WAVEHDR*> queue_;
   std::vector<uint8_t> played_;

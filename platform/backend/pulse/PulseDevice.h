@@ -1,0 +1,141 @@
+#pragma once
+
+#include <pulse/pulseaudio.h>
+
+#include <chrono>
+#include <string>
+
+#include "platform/WaveDevice.h"
+#include "platform/backend/pulse/PulseWaveSystem.h"
+
+namespace platform::pulse {
+
+// Holds libpulse's lock for a scope.
+class PulseLock {
+ public:
+  explicit PulseLock(pa_threaded_mainloop* loop) : loop_(loop) { pa_threaded_mainloop_lock(loop_); }
+  ~PulseLock() { pa_threaded_mainloop_unlock(loop_); }
+  PulseLock(const PulseLock&) = delete;
+  PulseLock& operator=(const PulseLock&) = delete;
+
+ private:
+  pa_threaded_mainloop* loop_;
+};
+
+// What a playback and a capture stream on the server share: the server's stream, made corked,
+// and its state; the queue of headers (linked through their Next field, so queueing allocates
+// nothing); the watch that asks the server for its timing every WatchInterval and takes the
+// device for lost when the server has not answered for HangLimit, or when the stream fails.
+//
+// Everything here runs under libpulse's lock: the public calls of the subclasses on the GUI
+// thread, the server's callbacks and the watch on libpulse's thread.
+class PulseDevice {
+ public:
+  PulseDevice(const PulseDevice&) = delete;
+  PulseDevice& operator=(const PulseDevice&) = delete;
+
+ protected:
+  static constexpr std::chrono::milliseconds WatchInterval{100};
+  static constexpr std::chrono::milliseconds HangLimit{2000};
+
+  PulseDevice(PulseWaveSystem& system, bool capture, const WAVEFORMATEX& format,
+              WaveNotify notify);
+  // The subclass calls Disconnect() in its own destructor, before its callbacks are gone.
+  virtual ~PulseDevice() = default;
+
+  // Under the lock. Makes the stream with `attr` and connects it, corked, to the default
+  // device; waits for the server at most ConnectTimeout. On failure the code and the detail.
+  WaveResult Connect(const pa_buffer_attr& attr, pa_stream_flags_t flags, std::string& detail);
+  // Under the lock. Lets go of the stream: no callback runs and nothing is posted afterwards.
+  void Disconnect();
+
+  // The server asks for `bytes` of sound (playback) or has sound to read (capture).
+  virtual void OnServerRequest(size_t bytes) = 0;
+  // After every answer to a timing request, and at the watch.
+  virtual void OnProgress() {}
+  // When the watch should run next at the latest; the subclass may want it sooner.
+  virtual std::chrono::microseconds NextCheck() { return WatchInterval; }
+  // The device is lost: what the subclass does with its queued buffers before they go back.
+  virtual void OnLost() {}
+
+  void Push(WAVEHDR* header);
+  WAVEHDR* Pop();
+  // Marks it done and posts the done/data notification (saying so when the device is lost).
+  void GiveBack(WAVEHDR* header);
+  void GiveBackAll();
+  // Stops the sound or the recording where it is (true) or lets it run (false).
+  void Cork(bool corked);
+  // InvalidHandle once closed, DeviceLost once lost.
+  WaveResult Usable() const;
+  // Marks the device lost with `detail` and gives every queued buffer back.
+  void Lose(const std::string& detail);
+  // Prepare and Unprepare: NoError when the header may change.
+  WaveResult DoPrepare(WAVEHDR* header);
+  WaveResult DoUnprepare(WAVEHDR* header);
+  // Write/AddBuffer: NoError when the header may be queued.
+  WaveResult CheckQueueable(const WAVEHDR* header) const;
+  WaveResult DoClose();
+  // Schedules the watch again after NextCheck().
+  void ArmWatch();
+  // Asks the server for its clock, unless a question is still open.
+  void RequestTiming();
+
+  PulseWaveSystem& system_;
+  const bool capture_;
+  const WAVEFORMATEX format_;
+  const pa_sample_spec spec_;
+  const WaveNotify notify_;
+  pa_stream* stream_ = nullptr;
+  pa_time_event* watch_ = nullptr;
+  pa_operation* timing_ = nullptr;  // the timing request not answered yet
+  std::chrono::steady_clock::time_point answeredAt_{};
+  WAVEHDR* head_ = nullptr;
+  WAVEHDR* tail_ = nullptr;
+  bool corked_ = true;
+  bool closed_ = false;
+  bool lost_ = false;
+
+ private:
+  WaveResult CheckPreparable(const WAVEHDR* header) const;
+  void Watch();
+  static void OnState(pa_stream* stream, void* self);
+  static void OnRequest(pa_stream* stream, size_t bytes, void* self);
+  static void OnTimer(pa_mainloop_api* api, pa_time_event* event, const struct timeval* tv,
+                      void* self);
+  static void OnTimingAnswer(pa_stream* stream, int success, void* self);
+};
+
+// Opening in either direction: numbered devices and a missing server go to the fallback.
+template <class Device, class Interface>
+WaveResult PulseWaveSystem::OpenDevice(bool capture, std::unique_ptr<Interface>& device,
+                                       int32_t deviceId, const WAVEFORMATEX& format,
+                                       WaveNotify notify) {
+  device.reset();
+  fromFallback_[capture ? 1 : 0] = false;
+  if (deviceId != WAVE_MAPPER || !UseServer()) {
+    fromFallback_[capture ? 1 : 0] = true;
+    if constexpr (std::is_same_v<Interface, WaveInDevice>) {
+      return fallback_.OpenIn(device, deviceId, format, notify);
+    } else {
+      return fallback_.OpenOut(device, deviceId, format, notify);
+    }
+  }
+  if (!IsConsistentPcm(format)) {
+    SetDetail(capture, waveerr::BadFormat,
+              "only 8 or 16-bit PCM with one or two channels is supported");
+    return waveerr::BadFormat;
+  }
+  auto opened = std::make_unique<Device>(*this, format, notify);
+  std::string detail;
+  if (WaveResult r = opened->Open(detail)) {
+    SetDetail(capture, r, detail);
+    return r;
+  }
+  if (notify.Loop != nullptr) {
+    notify.Loop->Post(notify.Target, Message{capture ? MM_WIM_OPEN : MM_WOM_OPEN, 0, 0});
+  }
+  device = std::move(opened);
+  return waveerr::NoError;
+}
+
+}  // namespace platform::pulse

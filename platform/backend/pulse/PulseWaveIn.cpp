@@ -1,0 +1,190 @@
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "platform/backend/pulse/PulseDevice.h"
+
+namespace platform::pulse {
+
+namespace {
+
+// The server hands over what was recorded in pieces of about this length.
+constexpr pa_usec_t FragmentUs = 20 * PA_USEC_PER_MSEC;
+// What arrives while no buffer is queued is kept, up to this much: longer than any take.
+constexpr pa_usec_t BacklogUs = 16 * PA_USEC_PER_SEC;
+
+// A capture stream. Recording begins at Start: the server's stream is uncorked then, so the
+// first frame recorded is the sound at that moment. Sound the server delivers while no buffer
+// is queued waits in a backlog and goes into the next buffers added, in order; a source that
+// delivers in bursts loses nothing.
+class PulseWaveIn final : public WaveInDevice, PulseDevice {
+ public:
+  PulseWaveIn(PulseWaveSystem& system, const WAVEFORMATEX& format, WaveNotify notify)
+      : PulseDevice(system, true, format, notify) {}
+  ~PulseWaveIn() override {
+    PulseLock lock(system_.Mainloop());
+    Disconnect();
+  }
+
+  WaveResult Open(std::string& detail) {
+    PulseLock lock(system_.Mainloop());
+    pa_buffer_attr attr{};
+    attr.maxlength = static_cast<uint32_t>(-1);
+    attr.tlength = attr.prebuf = attr.minreq = static_cast<uint32_t>(-1);
+    attr.fragsize = static_cast<uint32_t>(pa_usec_to_bytes(FragmentUs, &spec_));
+    auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY);
+    if (WaveResult r = Connect(attr, flags, detail)) {
+      return r;
+    }
+    // Allocated once here: nothing is allocated while recording.
+    backlog_.resize(pa_usec_to_bytes(BacklogUs, &spec_));
+    return waveerr::NoError;
+  }
+
+  WaveResult Prepare(WAVEHDR* header) override { return DoPrepare(header); }
+  WaveResult Unprepare(WAVEHDR* header) override { return DoUnprepare(header); }
+
+  WaveResult AddBuffer(WAVEHDR* header) override {
+    PulseLock lock(system_.Mainloop());
+    if (WaveResult r = CheckQueueable(header)) {
+      return r;
+    }
+    header->BytesRecorded = 0;
+    Push(header);
+    FromBacklog();
+    return waveerr::NoError;
+  }
+
+  WaveResult Start() override {
+    PulseLock lock(system_.Mainloop());
+    if (WaveResult r = Usable()) {
+      return r;
+    }
+    started_ = true;
+    Cork(false);
+    return waveerr::NoError;
+  }
+
+  WaveResult Reset() override {
+    PulseLock lock(system_.Mainloop());
+    if (closed_) {
+      return waveerr::InvalidHandle;
+    }
+    started_ = false;
+    if (!lost_) {
+      Cork(true);
+      if (pa_operation* op = pa_stream_flush(stream_, nullptr, nullptr)) {
+        pa_operation_unref(op);
+      }
+    }
+    backlogStart_ = backlogCount_ = 0;
+    GiveBackAll();
+    return waveerr::NoError;
+  }
+
+  WaveResult Close() override { return DoClose(); }
+
+  WaveResult GetPosition(uint64_t& samples) override {
+    PulseLock lock(system_.Mainloop());
+    if (WaveResult r = Usable()) {
+      return r;
+    }
+    samples = recorded_ / format_.BlockAlign;
+    return waveerr::NoError;
+  }
+
+ private:
+  void OnServerRequest(size_t /*bytes*/) override {
+    const void* data = nullptr;
+    size_t count = 0;
+    while (!lost_ && pa_stream_readable_size(stream_) > 0) {
+      if (pa_stream_peek(stream_, &data, &count) < 0) {
+        Lose(pa_strerror(pa_context_errno(system_.Context())));
+        return;
+      }
+      if (count == 0) {
+        break;
+      }
+      // Sound from before Start, or after Reset, is not the recording's.
+      if (started_) {
+        Take(static_cast<const uint8_t*>(data), count);
+      }
+      pa_stream_drop(stream_);
+    }
+  }
+
+  // `data` null: a hole the server left in the recording, taken as silence.
+  void Take(const uint8_t* data, size_t count) {
+    FromBacklog();
+    while (count > 0 && backlogCount_ == 0 && head_ != nullptr) {
+      size_t used = Fill(data, count);
+      if (data != nullptr) {
+        data += used;
+      }
+      count -= used;
+    }
+    // No buffer to take the rest: it waits.
+    while (count > 0 && backlogCount_ < backlog_.size()) {
+      size_t at = (backlogStart_ + backlogCount_) % backlog_.size();
+      size_t run = std::min({count, backlog_.size() - at, backlog_.size() - backlogCount_});
+      if (data != nullptr) {
+        std::memcpy(backlog_.data() + at, data, run);
+        data += run;
+      } else {
+        std::memset(backlog_.data() + at, Silence(), run);
+      }
+      backlogCount_ += run;
+      count -= run;
+    }
+  }
+
+  void FromBacklog() {
+    while (backlogCount_ > 0 && head_ != nullptr) {
+      size_t run = std::min(backlogCount_, backlog_.size() - backlogStart_);
+      size_t used = Fill(backlog_.data() + backlogStart_, run);
+      backlogStart_ = (backlogStart_ + used) % backlog_.size();
+      backlogCount_ -= used;
+    }
+  }
+
+  // Copies into the head buffer; a full one goes back to the caller. Returns bytes used.
+  size_t Fill(const uint8_t* data, size_t count) {
+    uint32_t room = head_->BufferLength - head_->BytesRecorded;
+    auto used = static_cast<uint32_t>(std::min<size_t>(room, count));
+    if (data != nullptr) {
+      std::memcpy(head_->Data + head_->BytesRecorded, data, used);
+    } else {
+      std::memset(head_->Data + head_->BytesRecorded, Silence(), used);
+    }
+    head_->BytesRecorded += used;
+    recorded_ += used;
+    if (head_->BytesRecorded >= head_->BufferLength) {
+      GiveBack(Pop());
+    }
+    return used;
+  }
+
+  uint8_t Silence() const { return format_.BitsPerSample == 8 ? 0x80 : 0; }
+
+  void OnLost() override {
+    // What the device did not record is silence, not whatever the buffer held before.
+    for (WAVEHDR* h = head_; h != nullptr; h = h->Next) {
+      std::memset(h->Data + h->BytesRecorded, Silence(), h->BufferLength - h->BytesRecorded);
+    }
+  }
+
+  std::vector<uint8_t> backlog_;  // a ring of what waits for a buffer
+  size_t backlogStart_ = 0;
+  size_t backlogCount_ = 0;
+  uint64_t recorded_ = 0;  // bytes moved into buffers since open
+  bool started_ = false;
+};
+
+}  // namespace
+
+WaveResult PulseWaveSystem::OpenIn(std::unique_ptr<WaveInDevice>& device, int32_t deviceId,
+                                   const WAVEFORMATEX& format, WaveNotify notify) {
+  return OpenDevice<PulseWaveIn>(true, device, deviceId, format, notify);
+}
+
+}  // namespace platform::pulse

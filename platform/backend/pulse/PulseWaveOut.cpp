@@ -1,0 +1,201 @@
+#include <algorithm>
+
+#include "platform/backend/pulse/PulseDevice.h"
+
+namespace platform::pulse {
+
+namespace {
+
+// The server holds about this much of the sound ahead of what plays, and asks for more in
+// steps of a third of it: small enough that a new take starts at once, large enough that a
+// loaded machine does not run the server dry.
+constexpr pa_usec_t TargetLatencyUs = 60 * PA_USEC_PER_MSEC;
+constexpr pa_usec_t RequestUs = 20 * PA_USEC_PER_MSEC;
+// How far the server's clock is carried on after its last answer: a server that stopped
+// answering has not played what the clock would say.
+constexpr std::chrono::milliseconds ExtrapolationLimit{250};
+
+// A playback stream. A written buffer goes to the server in the steps the server asks for;
+// it is given back once the server's clock says its last byte has been played, so MM_WOM_DONE
+// means heard. Each queued header keeps in Reserved the stream offset just past its last byte.
+class PulseWaveOut final : public WaveOutDevice, PulseDevice {
+ public:
+  PulseWaveOut(PulseWaveSystem& system, const WAVEFORMATEX& format, WaveNotify notify)
+      : PulseDevice(system, false, format, notify) {}
+  ~PulseWaveOut() override {
+    PulseLock lock(system_.Mainloop());
+    Disconnect();
+  }
+
+  WaveResult Open(std::string& detail) {
+    PulseLock lock(system_.Mainloop());
+    pa_buffer_attr attr{};
+    attr.maxlength = static_cast<uint32_t>(-1);
+    attr.tlength = static_cast<uint32_t>(pa_usec_to_bytes(TargetLatencyUs, &spec_));
+    // Playing begins with the first frame there, and after running dry it waits for more
+    // rather than skipping what comes late.
+    attr.prebuf = format_.BlockAlign;
+    attr.minreq = static_cast<uint32_t>(pa_usec_to_bytes(RequestUs, &spec_));
+    attr.fragsize = static_cast<uint32_t>(-1);
+    auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_INTERPOLATE_TIMING |
+                                                PA_STREAM_ADJUST_LATENCY);
+    return Connect(attr, flags, detail);
+  }
+
+  WaveResult Prepare(WAVEHDR* header) override { return DoPrepare(header); }
+  WaveResult Unprepare(WAVEHDR* header) override { return DoUnprepare(header); }
+
+  WaveResult Write(WAVEHDR* header) override {
+    PulseLock lock(system_.Mainloop());
+    if (WaveResult r = CheckQueueable(header)) {
+      return r;
+    }
+    Push(header);
+    if (unsent_ == nullptr) {
+      unsent_ = header;
+      offset_ = 0;
+    }
+    size_t room = pa_stream_writable_size(stream_);
+    Feed(room == static_cast<size_t>(-1) ? 0 : room);
+    if (!paused_) {
+      Cork(false);
+    }
+    ArmWatch();
+    return waveerr::NoError;
+  }
+
+  WaveResult Pause() override { return SetPaused(true); }
+  WaveResult Restart() override { return SetPaused(false); }
+
+  WaveResult Reset() override {
+    PulseLock lock(system_.Mainloop());
+    if (closed_) {
+      return waveerr::InvalidHandle;
+    }
+    if (!lost_) {
+      // What the server still holds is dropped: the sound stops now.
+      if (pa_operation* op = pa_stream_flush(stream_, nullptr, nullptr)) {
+        pa_operation_unref(op);
+      }
+      const pa_timing_info* timing = pa_stream_get_timing_info(stream_);
+      if (timing != nullptr && timing->read_index_corrupt == 0 && timing->read_index >= 0) {
+        sent_ = std::max<uint64_t>(Played(), static_cast<uint64_t>(timing->read_index));
+      }
+    }
+    unsent_ = nullptr;
+    offset_ = 0;
+    GiveBackAll();
+    return waveerr::NoError;
+  }
+
+  WaveResult Close() override { return DoClose(); }
+
+  WaveResult GetPosition(uint64_t& samples) override {
+    PulseLock lock(system_.Mainloop());
+    if (WaveResult r = Usable()) {
+      return r;
+    }
+    samples = Played() / format_.BlockAlign;
+    return waveerr::NoError;
+  }
+
+ private:
+  WaveResult SetPaused(bool paused) {
+    PulseLock lock(system_.Mainloop());
+    if (WaveResult r = Usable()) {
+      return r;
+    }
+    paused_ = paused;
+    Cork(paused);
+    ArmWatch();
+    return waveerr::NoError;
+  }
+
+  // Whole sample frames only, so that a short buffer never shifts the frames of the next one.
+  uint32_t Playable(const WAVEHDR* header) const {
+    return header->BufferLength - header->BufferLength % format_.BlockAlign;
+  }
+
+  // Sends up to `room` bytes of the queued sound that the server does not have yet.
+  void Feed(size_t room) {
+    while (unsent_ != nullptr) {
+      uint32_t left = Playable(unsent_) - offset_;
+      auto count = static_cast<uint32_t>(std::min<size_t>(left, room));
+      count -= count % format_.BlockAlign;
+      if (count == 0 && left != 0) {
+        break;
+      }
+      if (count > 0 &&
+          pa_stream_write(stream_, unsent_->Data + offset_, count, nullptr, 0, PA_SEEK_RELATIVE) <
+              0) {
+        Lose(pa_strerror(pa_context_errno(system_.Context())));
+        return;
+      }
+      offset_ += count;
+      sent_ += count;
+      room -= count;
+      if (offset_ == Playable(unsent_)) {
+        unsent_->Reserved = static_cast<uintptr_t>(sent_);
+        unsent_ = unsent_->Next;
+        offset_ = 0;
+      }
+    }
+  }
+
+  // Bytes of the stream played by now, by the server's clock.
+  uint64_t Played() {
+    bool fresh = std::chrono::steady_clock::now() - answeredAt_ < ExtrapolationLimit;
+    pa_usec_t usec = 0;
+    if (fresh && pa_stream_get_time(stream_, &usec) >= 0) {
+      played_ = std::max<uint64_t>(played_, pa_usec_to_bytes(usec, &spec_));
+    }
+    played_ = std::min(played_, sent_);
+    return played_;
+  }
+
+  bool HeadSent() const { return head_ != nullptr && head_ != unsent_; }
+
+  void OnServerRequest(size_t bytes) override {
+    Feed(bytes);
+    OnProgress();
+  }
+
+  void OnProgress() override {
+    uint64_t played = Played();
+    while (HeadSent() && head_->Reserved <= played) {
+      GiveBack(Pop());
+    }
+  }
+
+  std::chrono::microseconds NextCheck() override {
+    std::chrono::microseconds next = WatchInterval;
+    if (HeadSent() && !corked_) {
+      uint64_t played = Played();
+      uint64_t left = head_->Reserved > played ? head_->Reserved - played : 0;
+      // A millisecond late rather than early: then the server's clock has passed the end.
+      auto until = std::chrono::microseconds(pa_bytes_to_usec(left, &spec_) + 1000);
+      next = std::min(next, until);
+    }
+    return next;
+  }
+
+  void OnLost() override {
+    unsent_ = nullptr;
+    offset_ = 0;
+  }
+
+  WAVEHDR* unsent_ = nullptr;  // the first queued header not wholly sent to the server
+  uint32_t offset_ = 0;        // bytes of it already sent
+  uint64_t sent_ = 0;          // bytes sent to the server since open
+  uint64_t played_ = 0;        // bytes played, by the server's clock
+  bool paused_ = false;
+};
+
+}  // namespace
+
+WaveResult PulseWaveSystem::OpenOut(std::unique_ptr<WaveOutDevice>& device, int32_t deviceId,
+                                    const WAVEFORMATEX& format, WaveNotify notify) {
+  return OpenDevice<PulseWaveOut>(false, device, deviceId, format, notify);
+}
+
+}  // namespace platform::pulse

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "platform/WaveDevice.h"
+
+struct pa_threaded_mainloop;
+struct pa_context;
+
+namespace platform::pulse {
+
+// Wave devices on a sound server that speaks the PulseAudio protocol: PulseAudio itself, or
+// the pulse server of PipeWire. The server tells what it has played and takes a flush, so a
+// playback buffer is reported done once it has been heard, Reset silences at once, and
+// nothing on the GUI thread ever waits for the server to drain or to close a stream.
+//
+// One connection serves the process, on libpulse's own thread. It is made at the first open
+// and made again at an open after the server went away. While no server answers, or while
+// SDL_AUDIODRIVER names a driver other than the pulse one, every open goes to `fallback`, as
+// do opens of numbered devices.
+//
+// Threads: the WaveSystem calls and every device call run on the GUI thread and take
+// libpulse's lock; the server's requests run on libpulse's thread under the same lock. That
+// thread only moves bytes between the server and the queued buffers and posts notifications.
+// Waiting for the server (connecting, opening a stream) is bounded by ConnectTimeout.
+class PulseWaveSystem final : public WaveSystem {
+ public:
+  static constexpr std::chrono::milliseconds ConnectTimeout{2000};
+
+  explicit PulseWaveSystem(WaveSystem& fallback);
+  ~PulseWaveSystem() override;
+  PulseWaveSystem(const PulseWaveSystem&) = delete;
+  PulseWaveSystem& operator=(const PulseWaveSystem&) = delete;
+
+  WaveResult OpenOut(std::unique_ptr<WaveOutDevice>& device, int32_t deviceId,
+                     const WAVEFORMATEX& format, WaveNotify notify) override;
+  WaveResult OpenIn(std::unique_ptr<WaveInDevice>& device, int32_t deviceId,
+                    const WAVEFORMATEX& format, WaveNotify notify) override;
+  std::string OutErrorText(WaveResult code) override { return Text(false, code); }
+  std::string InErrorText(WaveResult code) override { return Text(true, code); }
+
+  // For the devices. Any thread: the detail of the last failure with `code`.
+  void SetDetail(bool capture, WaveResult code, std::string detail);
+  pa_threaded_mainloop* Mainloop() const { return mainloop_; }
+  pa_context* Context() const { return context_; }
+  // Under the lock, on the GUI thread: waits (releasing the lock meanwhile) until `done` or
+  // `limit` has passed; true when `done`. Whoever changes what `done` reads signals the loop.
+  bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit);
+
+ private:
+  // Whether opens go to the server: SDL_AUDIODRIVER allows it and a connection is up (made
+  // now if need be).
+  bool UseServer();
+  bool Connect();
+  void Disconnect();
+  std::string Text(bool capture, WaveResult code);
+  // What opening takes in either direction: a `Device` made and opened on the server, SDL's
+  // or the server's reason kept when it fails, the open notification posted.
+  template <class Device, class Interface>
+  WaveResult OpenDevice(bool capture, std::unique_ptr<Interface>& device, int32_t deviceId,
+                        const WAVEFORMATEX& format, WaveNotify notify);
+
+  WaveSystem& fallback_;
+  pa_threaded_mainloop* mainloop_ = nullptr;
+  pa_context* context_ = nullptr;
+  bool fromFallback_[2] = {false, false};  // who answered the last open in each direction
+  std::mutex detailsMutex_;
+  std::map<WaveResult, std::string> details_[2];
+};
+
+}  // namespace platform::pulse
