@@ -7,9 +7,9 @@
 #include "platform/CommandLine.h"
 #include "platform/Forms.h"
 #include "platform/WaveDevice.h"
+#include "platform/backend/pulse/PulseWaveSystem.h"
 #include "platform/backend/sdl/SdlAppIdentity.h"
 #include "platform/backend/sdl/SdlEnvironment.h"
-#include "platform/backend/pulse/PulseWaveSystem.h"
 #include "platform/backend/sdl/SdlWaveSystem.h"
 
 int main(int argc, char** argv) {

@@ -31,8 +31,8 @@ namespace platform {
 //   were not played, or not recorded. From then on its calls that need the device (queueing,
 //   pause, restart, start, position) answer DeviceLost.
 // - Waiting: no call waits for sound to drain or for the device to close; a device whose
-//   server does not answer is taken for gone within a few seconds. Destroying a device closes it in any state: nothing more is posted and no queued
-//   buffer is touched afterwards.
+//   server does not answer is taken for gone within a few seconds. Destroying a device closes it in
+//   any state: nothing more is posted and no queued buffer is touched afterwards.
 // - Lifetime: the notification loop outlives every device posting to it, and a wave system
 //   outlives the devices it opened.
 

@@ -36,11 +36,15 @@ double Correlation(const int16_t* a, const int16_t* b, size_t count) {
   return aa > 0 && bb > 0 ? ab / std::sqrt(aa * bb) : 0.0;
 }
 
-using PulseSmokeTest = SdlAudioFixture;
+// On SDL's pulse driver, and on the server's own protocol.
+class PulseSmokeTest : public SdlAudioFixture, public ::testing::WithParamInterface<bool> {};
 
 // Plays the pattern through the sound server and records the null sink's monitor.
-TEST_F(PulseSmokeTest, PlayedPatternIsFoundInWhatWasCaptured) {
+TEST_P(PulseSmokeTest, PlayedPatternIsFoundInWhatWasCaptured) {
   setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
+  if (GetParam()) {
+    UseServerProtocol();
+  }
   const std::vector<int16_t> pattern = MakePattern();
   size_t played = 0;
   int leads = 0;
@@ -97,6 +101,11 @@ TEST_F(PulseSmokeTest, PlayedPatternIsFoundInWhatWasCaptured) {
   ASSERT_LE(start + pattern.size(), captured.size()) << "the capture ends inside the pattern";
   EXPECT_GT(Correlation(pattern.data(), captured.data() + start, pattern.size()), 0.9);
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, PulseSmokeTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                           return std::string(param.param ? "ServerProtocol" : "SdlDriver");
+                         });
 
 }  // namespace
 }  // namespace audio::testing

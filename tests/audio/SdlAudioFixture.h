@@ -15,6 +15,7 @@
 
 #include "audio/AudioIO.h"
 #include "platform/EventLoop.h"
+#include "platform/backend/pulse/PulseWaveSystem.h"
 #include "platform/backend/sdl/SdlLoopDriver.h"
 #include "platform/backend/sdl/SdlWaveSystem.h"
 
@@ -40,6 +41,7 @@ class SdlAudioFixture : public ::testing::Test {
   void TearDown() override {
     owner.DestroyComponents();
     platform::SetWaveSystem(nullptr);
+    server.reset();
     wave.reset();
     platform::EventLoop::SetMain(nullptr);
     loop.reset();
@@ -56,6 +58,12 @@ class SdlAudioFixture : public ::testing::Test {
     setenv("SDL_DISKAUDIOFILEIN", InFile().c_str(), 1);
     setenv("SDL_DISKAUDIODELAY", std::to_string(delayMs).c_str(), 1);
   }
+  // The program's own wave system: the sound server's protocol, SDL where no server runs.
+  void UseServerProtocol() {
+    server = std::make_unique<platform::pulse::PulseWaveSystem>(*wave);
+    platform::SetWaveSystem(server.get());
+  }
+
   std::string OutFile() const { return (dir / "out.raw").string(); }
   std::string InFile() const { return (dir / "in.raw").string(); }
 
@@ -88,6 +96,7 @@ class SdlAudioFixture : public ::testing::Test {
   std::unique_ptr<platform::sdl::SdlLoopDriver> driver;
   std::unique_ptr<platform::EventLoop> loop;
   std::unique_ptr<platform::sdl::SdlWaveSystem> wave;
+  std::unique_ptr<platform::pulse::PulseWaveSystem> server;
   platform::TComponent owner{nullptr};
   std::filesystem::path dir;
 };

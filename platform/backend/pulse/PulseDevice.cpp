@@ -22,11 +22,7 @@ std::string ServerError(pa_context* context) {
 
 PulseDevice::PulseDevice(PulseWaveSystem& system, bool capture, const WAVEFORMATEX& format,
                          WaveNotify notify)
-    : system_(system),
-      capture_(capture),
-      format_(format),
-      spec_(SpecOf(format)),
-      notify_(notify) {}
+    : system_(system), capture_(capture), format_(format), spec_(SpecOf(format)), notify_(notify) {}
 
 WaveResult PulseDevice::Connect(const pa_buffer_attr& attr, pa_stream_flags_t flags,
                                 std::string& detail) {
@@ -47,19 +43,19 @@ WaveResult PulseDevice::Connect(const pa_buffer_attr& attr, pa_stream_flags_t fl
     pa_stream_set_write_callback(stream_, OnRequest, this);
   }
   flags = static_cast<pa_stream_flags_t>(flags | PA_STREAM_START_CORKED);
-  int connected = capture_ ? pa_stream_connect_record(stream_, nullptr, &attr, flags)
-                           : pa_stream_connect_playback(stream_, nullptr, &attr, flags,
-                                                        nullptr, nullptr);
-  bool settled = connected >= 0 && system_.WaitFor(
-                                       [this] {
-                                         pa_stream_state_t state = pa_stream_get_state(stream_);
-                                         return state == PA_STREAM_READY ||
-                                                !PA_STREAM_IS_GOOD(state);
-                                       },
-                                       PulseWaveSystem::ConnectTimeout);
+  int connected =
+      capture_ ? pa_stream_connect_record(stream_, nullptr, &attr, flags)
+               : pa_stream_connect_playback(stream_, nullptr, &attr, flags, nullptr, nullptr);
+  bool settled =
+      connected >= 0 && system_.WaitFor(
+                            [this] {
+                              pa_stream_state_t state = pa_stream_get_state(stream_);
+                              return state == PA_STREAM_READY || !PA_STREAM_IS_GOOD(state);
+                            },
+                            PulseWaveSystem::ConnectTimeout);
   if (!settled || pa_stream_get_state(stream_) != PA_STREAM_READY) {
-    detail = settled || connected < 0 ? ServerError(context)
-                                      : "the sound server did not answer in time";
+    detail =
+        settled || connected < 0 ? ServerError(context) : "the sound server did not answer in time";
     Disconnect();
     return waveerr::NoDevice;
   }
@@ -86,6 +82,7 @@ void PulseDevice::Disconnect() {
     pa_stream_set_state_callback(stream_, nullptr, nullptr);
     pa_stream_set_read_callback(stream_, nullptr, nullptr);
     pa_stream_set_write_callback(stream_, nullptr, nullptr);
+    pa_stream_set_underflow_callback(stream_, nullptr, nullptr);
     // Asks the server to drop the stream and what it still holds of it; nothing waits.
     if (PA_STREAM_IS_GOOD(pa_stream_get_state(stream_))) {
       pa_stream_disconnect(stream_);
@@ -186,10 +183,9 @@ void PulseDevice::GiveBack(WAVEHDR* header) {
   header->Flags = (header->Flags & ~WHDR_INQUEUE) | WHDR_DONE;
   // Posting under the lock keeps the notifications in the device's order across threads.
   if (notify_.Loop != nullptr) {
-    notify_.Loop->Post(notify_.Target,
-                       Message{capture_ ? MM_WIM_DATA : MM_WOM_DONE,
-                               lost_ ? waveerr::DeviceLost : waveerr::NoError,
-                               reinterpret_cast<intptr_t>(header)});
+    notify_.Loop->Post(notify_.Target, Message{capture_ ? MM_WIM_DATA : MM_WOM_DONE,
+                                               lost_ ? waveerr::DeviceLost : waveerr::NoError,
+                                               reinterpret_cast<intptr_t>(header)});
   }
 }
 

@@ -38,8 +38,7 @@ class PulseDevice {
   static constexpr std::chrono::milliseconds WatchInterval{100};
   static constexpr std::chrono::milliseconds HangLimit{2000};
 
-  PulseDevice(PulseWaveSystem& system, bool capture, const WAVEFORMATEX& format,
-              WaveNotify notify);
+  PulseDevice(PulseWaveSystem& system, bool capture, const WAVEFORMATEX& format, WaveNotify notify);
   // The subclass calls Disconnect() in its own destructor, before its callbacks are gone.
   virtual ~PulseDevice() = default;
 

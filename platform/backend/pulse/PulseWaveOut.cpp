@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <optional>
 
 #include "platform/backend/pulse/PulseDevice.h"
 
@@ -37,9 +38,13 @@ class PulseWaveOut final : public WaveOutDevice, PulseDevice {
     attr.prebuf = format_.BlockAlign;
     attr.minreq = static_cast<uint32_t>(pa_usec_to_bytes(RequestUs, &spec_));
     attr.fragsize = static_cast<uint32_t>(-1);
-    auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_INTERPOLATE_TIMING |
-                                                PA_STREAM_ADJUST_LATENCY);
-    return Connect(attr, flags, detail);
+    auto flags =
+        static_cast<pa_stream_flags_t>(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_ADJUST_LATENCY);
+    WaveResult r = Connect(attr, flags, detail);
+    if (r == waveerr::NoError) {
+      pa_stream_set_underflow_callback(stream_, OnUnderflow, this);
+    }
+    return r;
   }
 
   WaveResult Prepare(WAVEHDR* header) override { return DoPrepare(header); }
@@ -125,9 +130,8 @@ class PulseWaveOut final : public WaveOutDevice, PulseDevice {
       if (count == 0 && left != 0) {
         break;
       }
-      if (count > 0 &&
-          pa_stream_write(stream_, unsent_->Data + offset_, count, nullptr, 0, PA_SEEK_RELATIVE) <
-              0) {
+      if (count > 0 && pa_stream_write(stream_, unsent_->Data + offset_, count, nullptr, 0,
+                                       PA_SEEK_RELATIVE) < 0) {
         Lose(pa_strerror(pa_context_errno(system_.Context())));
         return;
       }
@@ -144,13 +148,30 @@ class PulseWaveOut final : public WaveOutDevice, PulseDevice {
 
   // Bytes of the stream played by now, by the server's clock.
   uint64_t Played() {
-    bool fresh = std::chrono::steady_clock::now() - answeredAt_ < ExtrapolationLimit;
+    auto now = std::chrono::steady_clock::now();
+    bool fresh = now - answeredAt_ < ExtrapolationLimit;
     pa_usec_t usec = 0;
     if (fresh && pa_stream_get_time(stream_, &usec) >= 0) {
       played_ = std::max<uint64_t>(played_, pa_usec_to_bytes(usec, &spec_));
     }
+    // Run dry, the server's clock stands a device latency short of the end; the end has
+    // sounded once that latency has passed since it ran dry.
+    if (dryAt_ && now >= *dryAt_ && dryBytes_ == sent_) {
+      played_ = sent_;
+    }
     played_ = std::min(played_, sent_);
     return played_;
+  }
+
+  static void OnUnderflow(pa_stream* stream, void* self) {
+    auto* device = static_cast<PulseWaveOut*>(self);  // set from Open
+    const pa_timing_info* timing = pa_stream_get_timing_info(stream);
+    pa_usec_t inDevice =
+        timing != nullptr ? std::min<pa_usec_t>(timing->sink_usec, PA_USEC_PER_SEC) : 0;
+    device->dryBytes_ = device->sent_;
+    device->dryAt_ = std::chrono::steady_clock::now() + std::chrono::microseconds(inDevice);
+    device->OnProgress();
+    device->ArmWatch();
   }
 
   bool HeadSent() const { return head_ != nullptr && head_ != unsent_; }
@@ -188,6 +209,9 @@ class PulseWaveOut final : public WaveOutDevice, PulseDevice {
   uint32_t offset_ = 0;        // bytes of it already sent
   uint64_t sent_ = 0;          // bytes sent to the server since open
   uint64_t played_ = 0;        // bytes played, by the server's clock
+  // When the server ran dry, having been sent dryBytes_: all of it has sounded at dryAt_.
+  std::optional<std::chrono::steady_clock::time_point> dryAt_;
+  uint64_t dryBytes_ = 0;
   bool paused_ = false;
 };
 

@@ -67,8 +67,8 @@ bool PulseWaveSystem::Connect() {
   pa_proplist_sets(props, PA_PROP_APPLICATION_NAME, "Orlenvo");
   pa_proplist_sets(props, PA_PROP_APPLICATION_ID, "org.orlenvo.Orlenvo");
   pa_proplist_sets(props, PA_PROP_APPLICATION_ICON_NAME, "org.orlenvo.Orlenvo");
-  context_ = pa_context_new_with_proplist(pa_threaded_mainloop_get_api(mainloop_), "Orlenvo",
-                                          props);
+  context_ =
+      pa_context_new_with_proplist(pa_threaded_mainloop_get_api(mainloop_), "Orlenvo", props);
   pa_proplist_free(props);
   if (context_ == nullptr) {
     return false;
@@ -102,8 +102,7 @@ void PulseWaveSystem::Disconnect() {
   }
 }
 
-bool PulseWaveSystem::WaitFor(const std::function<bool()>& done,
-                              std::chrono::milliseconds limit) {
+bool PulseWaveSystem::WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
   struct Deadline {
     pa_threaded_mainloop* loop;
     bool passed = false;

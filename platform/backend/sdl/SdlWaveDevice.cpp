@@ -108,10 +108,9 @@ void SdlWaveDevice::GiveBack(WAVEHDR* header) {
   header->Flags = (header->Flags & ~WHDR_INQUEUE) | WHDR_DONE;
   // Posting under the lock keeps the notifications in the device's order across threads.
   if (notify_.Loop != nullptr) {
-    notify_.Loop->Post(notify_.Target,
-                       Message{capture_ ? MM_WIM_DATA : MM_WOM_DONE,
-                               lost_ ? waveerr::DeviceLost : waveerr::NoError,
-                               reinterpret_cast<intptr_t>(header)});
+    notify_.Loop->Post(notify_.Target, Message{capture_ ? MM_WIM_DATA : MM_WOM_DONE,
+                                               lost_ ? waveerr::DeviceLost : waveerr::NoError,
+                                               reinterpret_cast<intptr_t>(header)});
   }
 }
 
