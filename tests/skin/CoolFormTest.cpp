@@ -169,11 +169,6 @@ INSTANTIATE_TEST_SUITE_P(Table, BadMask, ::testing::Values(
       return v;
     }},
     BadMaskCase{"CountHuge", [] { return WithCount(0xFFFFFFFFu, test::MakeRgnData(kShape)); }},
-    BadMaskCase{"BytesBeyondTheCount", [] {
-      Bytes v = ShapeValue();
-      v.insert(v.end(), {0, 0, 0});
-      return v;
-    }},
     BadMaskCase{"CountBelowTheData", [] { return WithCount(32 + 16, test::MakeRgnData(kShape)); }},
     BadMaskCase{"HeaderOnly", [] { return test::MakeMaskValue(test::MakeRgnData({})); }},
     BadMaskCase{"HeaderCutShort", [] {
@@ -198,6 +193,38 @@ INSTANTIATE_TEST_SUITE_P(Table, BadMask, ::testing::Values(
     BadMaskCase{"RightToLeftInOneBand", [] {
       return test::MakeMaskValue(test::MakeRgnData({{12, 0, 20, 5}, {0, 0, 8, 5}}));
     }}),
+    [](const auto& param) { return std::string(param.param.Name); });
+// clang-format on
+
+struct GoodMaskCase {
+  const char* Name;
+  std::function<Bytes()> Value;
+  std::vector<TRect> Shape;  // the window's shape, in banded order
+};
+
+void PrintTo(const GoodMaskCase& c, std::ostream* os) {
+  *os << c.Name;
+}
+
+class GoodMask : public CoolFormTest, public ::testing::WithParamInterface<GoodMaskCase> {};
+
+TEST_P(GoodMask, ShapesTheWindowAndIsWrittenBackAsItsRegion) {
+  const GoodMaskCase& c = GetParam();
+  TForm* form = Load(c.Value());
+  EXPECT_EQ(Native(form).Shape, c.Shape);
+  ASSERT_NE(surface->Mask()->Region, nullptr);
+  EXPECT_EQ(form->WindowRegion(), surface->Mask()->Region);
+  EXPECT_EQ(Written(), test::MakeMaskValue(test::MakeRgnData(c.Shape)));
+  EXPECT_EQ(surface->MaskSize(), surface->MaskData().size());
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Table, GoodMask, ::testing::Values(
+    GoodMaskCase{"BytesBeyondTheCountAreIgnored", [] {
+      Bytes v = ShapeValue();
+      v.insert(v.end(), {0xFF, 0xFF, 0xFF});
+      return v;
+    }, kShape}),
     [](const auto& param) { return std::string(param.param.Name); });
 // clang-format on
 
