@@ -182,16 +182,8 @@ INSTANTIATE_TEST_SUITE_P(Table, BadMask, ::testing::Values(
     BadMaskCase{"RectangleCountOverflows", [] { return Patched(8, 0x10000003u); }},
     BadMaskCase{"ListSizeTooSmall", [] { return Patched(12, 16); }},
     BadMaskCase{"ListSizeBeyondTheData", [] { return Patched(12, 16 * 40); }},
-    BadMaskCase{"InvertedRectangle", [] { return Patched(32, 19); }},     // left 19 > right 18
-    BadMaskCase{"EmptyRectangle", [] { return Patched(36, 3); }},         // top = bottom = 3
-    BadMaskCase{"OutOfBandOrder", [] {
-      return test::MakeMaskValue(test::MakeRgnData({{0, 3, 20, 7}, {2, 0, 18, 3}}));
-    }},
-    BadMaskCase{"OverlappingInOneBand", [] {
-      return test::MakeMaskValue(test::MakeRgnData({{0, 0, 12, 5}, {8, 0, 20, 5}}));
-    }},
-    BadMaskCase{"RightToLeftInOneBand", [] {
-      return test::MakeMaskValue(test::MakeRgnData({{12, 0, 20, 5}, {0, 0, 8, 5}}));
+    BadMaskCase{"OnlyEmptyRectangles", [] {
+      return test::MakeMaskValue(test::MakeRgnData({{2, 3, 18, 3}, {20, 3, 0, 7}}));
     }}),
     [](const auto& param) { return std::string(param.param.Name); });
 // clang-format on
@@ -224,7 +216,21 @@ INSTANTIATE_TEST_SUITE_P(Table, GoodMask, ::testing::Values(
       Bytes v = ShapeValue();
       v.insert(v.end(), {0xFF, 0xFF, 0xFF});
       return v;
-    }, kShape}),
+    }, kShape},
+    // Region creation skips empty rectangles and bands the others whatever their order.
+    GoodMaskCase{"InvertedRectangleSkipped", [] { return Patched(32, 19); },  // left 19 > right 18
+                 {kShape[1], kShape[2]}},
+    GoodMaskCase{"EmptyRectangleSkipped", [] { return Patched(36, 3); },  // top = bottom = 3
+                 {kShape[1], kShape[2]}},
+    GoodMaskCase{"BandsOutOfOrder", [] {
+      return test::MakeMaskValue(test::MakeRgnData({{0, 3, 20, 7}, {2, 0, 18, 3}}));
+    }, {{2, 0, 18, 3}, {0, 3, 20, 7}}},
+    GoodMaskCase{"OverlappingInOneBand", [] {
+      return test::MakeMaskValue(test::MakeRgnData({{0, 0, 12, 5}, {8, 0, 20, 5}}));
+    }, {{0, 0, 20, 5}}},
+    GoodMaskCase{"RightToLeftInOneBand", [] {
+      return test::MakeMaskValue(test::MakeRgnData({{12, 0, 20, 5}, {0, 0, 8, 5}}));
+    }, {{0, 0, 8, 5}, {12, 0, 20, 5}}}),
     [](const auto& param) { return std::string(param.param.Name); });
 // clang-format on
 
