@@ -214,6 +214,18 @@ TEST_F(CoolButtonTest, APressWhoseHandlerShowsAMessageBoxEndsThere) {
   EXPECT_EQ(b->VisualState, vsDown);
 }
 
+TEST_F(CoolButtonTest, AGroupButtonLatchedByAClickShowsItsLookBeforeItsClick) {
+  TCoolButton* b = window.AddButton(10, 10, 1);
+  TColor shownAtClick = platform::clNone;
+  b->OnClick = [&](platform::TObject*) { shownAtClick = window.Shown(b, 2, 1); };
+  Press(At(b, 2, 1));
+  ASSERT_EQ(window.Shown(b, 2, 1), kLookColor[vsDown]);
+  window.Form()->Canvas()->SetPixel(b->Left() + 2, b->Top() + 1, platform::clWhite);
+  Release(At(b, 2, 1));
+  ASSERT_TRUE(b->Down());
+  EXPECT_EQ(shownAtClick, kLookColor[vsDown]);  // painted at once, not at the next paint
+}
+
 TEST_F(CoolButtonTest, MovesDuringAPressFollowThePointer) {
   TCoolButton* b = window.AddButton(10, 10, 1);
   Press(At(b, 2, 1));
