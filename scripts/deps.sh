@@ -1,8 +1,10 @@
 # Sourced by run.sh and test.sh: installs the Debian packages that are missing.
-BUILD_PACKAGES=(cmake g++ make pkg-config libsdl2-dev libsdl2-ttf-dev libx11-dev fonts-dejavu-core)
+BUILD_PACKAGES=(cmake g++ make pkg-config libsdl2-dev libsdl2-ttf-dev libx11-dev libpulse-dev
+  fonts-dejavu-core)
 TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
   xvfb xauth xdotool x11-apps x11-utils imagemagick
-  pulseaudio pulseaudio-utils espeak-ng sox
+  pulseaudio pulseaudio-utils pipewire wireplumber pipewire-pulse dbus-user-session libxtst-dev
+  espeak-ng sox
   desktop-file-utils appstream man-db dpkg-dev file)
 
 ensure_packages() {
