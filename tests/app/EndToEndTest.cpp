@@ -25,6 +25,8 @@
 #include "assets/BuiltInAssets.h"
 #include "assets/LZRW1KH.h"
 #include "platform/Graphics.h"
+#include "tests/audio/server/MonitorRecorder.h"
+#include "tests/audio/server/SoundServer.h"
 
 namespace {
 
@@ -266,17 +268,20 @@ class EndToEndTest : public ::testing::Test {
     return ReadSamples(raw);
   }
 
+  // `onServer`: the sound server this process reaches stands for the sound card.
   void Launch(const std::vector<std::string>& args, const std::vector<int16_t>& captured,
-              const std::string& outFile = "") {
+              const std::string& outFile = "", bool onServer = false) {
     WriteSamples(InFile(), captured);
     std::string played = outFile.empty() ? OutFile().string() : outFile;
     pid = fork();
     if (pid == 0) {
-      setenv("SDL_AUDIODRIVER", "disk", 1);
-      setenv("SDL_DISKAUDIOFILE", played.c_str(), 1);
-      setenv("SDL_DISKAUDIOFILEIN", InFile().c_str(), 1);
-      // Unset, the disk driver waits as long as each device period sounds: real time.
-      unsetenv("SDL_DISKAUDIODELAY");
+      if (!onServer) {
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", played.c_str(), 1);
+        setenv("SDL_DISKAUDIOFILEIN", InFile().c_str(), 1);
+        // Unset, the disk driver waits as long as each device period sounds: real time.
+        unsetenv("SDL_DISKAUDIODELAY");
+      }
       std::vector<const char*> argv{ORLENVO_BINARY};
       for (const std::string& arg : args) {
         argv.push_back(arg.c_str());
@@ -469,6 +474,44 @@ TEST_F(EndToEndTest, APlaybackDeviceThatStopsWorkingIsReportedAndTheRecorderGoes
   // Idle again: Play is up and the main window shows its picture unchanged.
   ASSERT_TRUE(WaitFor([&] { return MainWindowShown(); }, 5s));
   EXPECT_EQ(Shot().At(screenWidth / 2, screenHeight / 2), 0u);
+  ClickOff();
+  EXPECT_EQ(WaitForExit(10s), 0);
+}
+
+// On a real sound server that stops answering: Stop gives the Play button back at once, and a
+// run that goes on when the server hangs is reported within a few seconds.
+TEST_F(EndToEndTest, OnAHungSoundServerStopAnswersAtOnceAndARunningTakeIsReported) {
+  std::string whyNot;
+  auto sound = audio::testing::SoundServer::Start(audio::testing::ServerKind::PulseAudio, whyNot);
+  ASSERT_TRUE(sound) << whyNot;
+  auto recorder = audio::testing::MonitorRecorder::Start(whyNot);
+  ASSERT_TRUE(recorder) << whyNot;
+  const platform::TRect playButton = platform::Bounds(8, 59, 105, 52);
+  auto playUp = [&] { return MainMismatches(Shot(), playButton) == 0; };
+  Launch({"Rirav"}, {}, "", true);
+  ASSERT_TRUE(WaitFor([&] { return MainWindowShown(); }, 10s));
+
+  ClickPlay();  // the intro, 4.3 s of it
+  ASSERT_TRUE(WaitFor([&] { return !playUp(); }, 5s));
+  std::this_thread::sleep_for(300ms);
+  sound->Pause();
+  ClickStop();
+  Clock::time_point clicked = Clock::now();
+  ASSERT_TRUE(WaitFor(playUp, 5s)) << "Play stays down while the server hangs";
+  double answerMs = std::chrono::duration<double, std::milli>(Clock::now() - clicked).count();
+  EXPECT_LT(answerMs, 1000.0);
+  SaveShot("hung-server-stopped.png");
+
+  sound->Resume();
+  ClickPlay();
+  ASSERT_TRUE(WaitFor([&] { return !playUp(); }, 5s));
+  sound->Pause();
+  // The run cannot go on: a message box says why, and the recorder is idle behind it.
+  ASSERT_TRUE(WaitFor([&] { return Shot().At(screenWidth / 2, screenHeight / 2) != 0; }, 8s));
+  SaveShot("hung-server-reported.png");
+  ASSERT_TRUE(Shell("xdotool key Return"));
+  ASSERT_TRUE(WaitFor([&] { return MainWindowShown(); }, 5s));
+  sound->Resume();
   ClickOff();
   EXPECT_EQ(WaitForExit(10s), 0);
 }
