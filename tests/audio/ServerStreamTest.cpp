@@ -83,14 +83,20 @@ struct RampOut {
   }
 };
 
-// PipeWire 0.3.65 now and then drops or pads one 64-frame graph cycle in a capture stream while
-// the feeder keeps its graph at that cycle, so this exactness is checked on PulseAudio.
+// On PulseAudio only: on PipeWire 0.3.65 a capture stream now and then misses one 64-frame
+// cycle right after it starts, which its monitor's recorder does not.
 using ServerCaptureTest = ServerStreamTest;
 
 TEST_P(ServerCaptureTest, TakeHoldsWhatWasSaidFromThePressToTheStop) {
   std::string whyNot;
   auto feeder = Feeder::Start(MakeRamp(0, 20 * Rate), whyNot);
   ASSERT_TRUE(feeder) << whyNot;
+  // What the server renders into the microphone, for comparison. Its recorder also keeps that
+  // sink rendering in small blocks: PipeWire's null sink, fed by one low-latency stream with
+  // nothing else on it, now and then drops or pads one 64-frame cycle of what its monitor
+  // gives.
+  auto mic = MonitorRecorder::Start(whyNot, SoundServer::MicSource);
+  ASSERT_TRUE(mic) << whyNot;
   RunFor(300ms);
   Keeper keeper;
   auto* in = new TAudioIn(&owner);
@@ -104,7 +110,9 @@ TEST_P(ServerCaptureTest, TakeHoldsWhatWasSaidFromThePressToTheStop) {
 
   ASSERT_EQ(keeper.samples.size(), static_cast<size_t>(whole) * SamplesPerBuffer);
   ASSERT_GE(whole, 10);
-  // Nothing lost, nothing repeated, no gap: the take is one stretch of the ramp.
+  // Nothing lost, nothing repeated, no gap: the take is one stretch of the ramp, as the server
+  // rendered it.
+  EXPECT_EQ(Describe(FindRampBreaks(mic->Samples())), "");
   EXPECT_EQ(Describe(FindRampBreaks(keeper.samples)), "");
   std::optional<int64_t> atPress = feeder->SampleAt(pressed);
   std::optional<int64_t> atStop = feeder->SampleAt(stopped);
