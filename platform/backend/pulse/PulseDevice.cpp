@@ -135,7 +135,10 @@ void PulseDevice::Watch() {
     Lose("the sound server stopped answering");
     return;
   }
-  RequestTiming();
+  // The watch also runs when a buffer is due: the clock is asked for only as often as needed.
+  if (std::chrono::steady_clock::now() - answeredAt_ >= TimingInterval / 2) {
+    RequestTiming();
+  }
   OnProgress();
   ArmWatch();
 }

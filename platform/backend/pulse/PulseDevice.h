@@ -24,7 +24,7 @@ class PulseLock {
 
 // What a playback and a capture stream on the server share: the server's stream, made corked,
 // and its state; the queue of headers (linked through their Next field, so queueing allocates
-// nothing); the watch that asks the server for its timing every WatchInterval and takes the
+// nothing); the watch that asks the server for its timing every TimingInterval and takes the
 // device for lost when the server has not answered for HangLimit, or when the stream fails.
 //
 // Everything here runs under libpulse's lock: the public calls of the subclasses on the GUI
@@ -35,7 +35,7 @@ class PulseDevice {
   PulseDevice& operator=(const PulseDevice&) = delete;
 
  protected:
-  static constexpr std::chrono::milliseconds WatchInterval{100};
+  static constexpr std::chrono::milliseconds TimingInterval{250};
   static constexpr std::chrono::milliseconds HangLimit{2000};
 
   PulseDevice(PulseWaveSystem& system, bool capture, const WAVEFORMATEX& format, WaveNotify notify);
@@ -53,7 +53,7 @@ class PulseDevice {
   // After every answer to a timing request, and at the watch.
   virtual void OnProgress() {}
   // When the watch should run next at the latest; the subclass may want it sooner.
-  virtual std::chrono::microseconds NextCheck() { return WatchInterval; }
+  virtual std::chrono::microseconds NextCheck() { return TimingInterval; }
   // The device is lost: what the subclass does with its queued buffers before they go back.
   virtual void OnLost() {}
 

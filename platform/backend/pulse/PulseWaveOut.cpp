@@ -8,13 +8,14 @@ namespace platform::pulse {
 namespace {
 
 // The server holds about this much of the sound ahead of what plays, and asks for more in
-// steps of a third of it: small enough that a new take starts at once, large enough that a
-// loaded machine does not run the server dry.
-constexpr pa_usec_t TargetLatencyUs = 60 * PA_USEC_PER_MSEC;
-constexpr pa_usec_t RequestUs = 20 * PA_USEC_PER_MSEC;
+// steps of the second: enough that a loaded machine does not run the server dry, few enough
+// wake-ups that playing costs little. A take still starts at once, and Reset drops what the
+// server holds.
+constexpr pa_usec_t TargetLatencyUs = 100 * PA_USEC_PER_MSEC;
+constexpr pa_usec_t RequestUs = 40 * PA_USEC_PER_MSEC;
 // How far the server's clock is carried on after its last answer: a server that stopped
 // answering has not played what the clock would say.
-constexpr std::chrono::milliseconds ExtrapolationLimit{250};
+constexpr std::chrono::milliseconds ExtrapolationLimit{600};
 
 // A playback stream. A written buffer goes to the server in the steps the server asks for;
 // it is given back once the server's clock says its last byte has been played, so MM_WOM_DONE
@@ -189,7 +190,7 @@ class PulseWaveOut final : public WaveOutDevice, PulseDevice {
   }
 
   std::chrono::microseconds NextCheck() override {
-    std::chrono::microseconds next = WatchInterval;
+    std::chrono::microseconds next = TimingInterval;
     if (HeadSent() && !corked_) {
       uint64_t played = Played();
       uint64_t left = head_->Reserved > played ? head_->Reserved - played : 0;
