@@ -75,7 +75,10 @@ void SdlWaveDevice::CloseSdl() {
     watch_ = 0;
   }
   if (id_ != 0) {
-    SDL_CloseAudioDevice(id_);  // joins SDL's thread: no callback runs after this
+    // Paused under SDL's device lock: no callback runs after this, so the device can go now
+    // while SDL's thread winds down elsewhere.
+    SDL_PauseAudioDevice(id_, 1);
+    system_.CloseLater(id_);
     id_ = 0;
   }
 }

@@ -38,7 +38,8 @@ class SdlWaveDevice {
   // Opens SDL device `deviceId` (-1: the default one) with `callback`; on failure the code
   // and SDL's detail.
   WaveResult OpenSdl(int32_t deviceId, SDL_AudioCallback callback, std::string& detail);
-  // Stops SDL's thread and closes the SDL device; safe to repeat. Never under mutex_.
+  // Stops the callbacks at once and has the SDL device closed off this thread; safe to
+  // repeat. Never under mutex_.
   void CloseSdl();
 
   // Under mutex_.

@@ -10,9 +10,44 @@ constexpr uint32_t MinRate = 1000;
 constexpr uint32_t MaxRate = 384000;
 }  // namespace
 
+// A driver that does not answer may keep its closer: the program still ends.
+constexpr std::chrono::milliseconds CloserLimit{2000};
+
 SdlWaveSystem::~SdlWaveSystem() {
-  if (initialised_) {
+  JoinClosers(CloserLimit);
+  if (initialised_ && closers_.empty()) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+  for (Closer& closer : closers_) {
+    closer.Thread.detach();
+  }
+}
+
+void SdlWaveSystem::CloseLater(SDL_AudioDeviceID id) {
+  JoinClosers(std::chrono::milliseconds(0));
+  auto done = std::make_shared<std::atomic<bool>>(false);
+  closers_.push_back({std::thread([id, done] {
+                        SDL_CloseAudioDevice(id);
+                        done->store(true);
+                      }),
+                      done});
+}
+
+void SdlWaveSystem::JoinClosers(std::chrono::milliseconds limit) {
+  auto end = std::chrono::steady_clock::now() + limit;
+  while (true) {
+    for (auto it = closers_.begin(); it != closers_.end();) {
+      if (it->Done->load()) {
+        it->Thread.join();
+        it = closers_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    if (closers_.empty() || std::chrono::steady_clock::now() >= end) {
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
 }
 

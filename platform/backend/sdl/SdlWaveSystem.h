@@ -1,8 +1,14 @@
 #pragma once
 
+#include <SDL.h>
+
+#include <atomic>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/WaveDevice.h"
 
@@ -18,7 +24,8 @@ namespace platform::sdl {
 // device's lock, and posts the done/data notifications to the GUI thread. A device that SDL
 // stops while open (unplugged, server gone, the disk file unwritable) is noticed within a
 // quarter of a second by a timer on the notification loop: it gives back every queued buffer
-// and answers DeviceLost from then on.
+// and answers DeviceLost from then on. Closing never waits on the GUI thread: SDL's device is
+// paused there and closed on a thread of its own.
 class SdlWaveSystem final : public WaveSystem {
  public:
   SdlWaveSystem() = default;
@@ -35,6 +42,10 @@ class SdlWaveSystem final : public WaveSystem {
 
   // GUI thread. Remembers SDL's detail for the last failure with `code`.
   void SetDetail(bool capture, WaveResult code, std::string detail);
+  // GUI thread. Closes SDL device `id`, already paused so that its callback runs no more, on a
+  // thread of its own: SDL's close waits for the device's thread, which first sleeps two
+  // device periods, and for a driver that does not answer.
+  void CloseLater(SDL_AudioDeviceID id);
 
  private:
   // BadFormat (with the reason) unless SDL can take the format as it stands.
@@ -48,8 +59,17 @@ class SdlWaveSystem final : public WaveSystem {
   WaveResult OpenDevice(bool capture, std::unique_ptr<Interface>& device, int32_t deviceId,
                         const WAVEFORMATEX& format, WaveNotify notify);
 
+  struct Closer {
+    std::thread Thread;
+    std::shared_ptr<std::atomic<bool>> Done;
+  };
+  // Joins the closers that are done; with `limit`, waits that long for the rest and leaves
+  // those that still wait on their driver.
+  void JoinClosers(std::chrono::milliseconds limit);
+
   bool initialised_ = false;
   std::map<WaveResult, std::string> details_[2];
+  std::vector<Closer> closers_;
 };
 
 template <class Device, class Interface>
