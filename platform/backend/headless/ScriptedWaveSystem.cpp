@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/WaveHeaderQueue.h"
+
 namespace platform::headless {
 
 const char* WaveCallName(WaveCall call) {
@@ -92,23 +94,6 @@ void ScriptedWaveSession::Lose() {
 
 // --- devices -------------------------------------------------------------------------------
 
-namespace {
-
-WaveResult CheckQueueable(const WAVEHDR* header) {
-  if (header == nullptr || header->Data == nullptr) {
-    return waveerr::InvalidParam;
-  }
-  if ((header->Flags & WHDR_PREPARED) == 0) {
-    return waveerr::Unprepared;
-  }
-  if ((header->Flags & WHDR_INQUEUE) != 0) {
-    return waveerr::StillPlaying;
-  }
-  return waveerr::NoError;
-}
-
-}  // namespace
-
 // What both directions share: the session, the script, the header bookkeeping.
 class ScriptedDevice {
  protected:
@@ -141,11 +126,8 @@ class ScriptedDevice {
     if (WaveResult r = Begin(WaveCall::Prepare, header)) {
       return r;
     }
-    if (header == nullptr) {
-      return system_.Record(waveerr::InvalidParam);
-    }
-    if ((header->Flags & WHDR_INQUEUE) != 0) {
-      return system_.Record(waveerr::StillPlaying);
+    if (WaveResult r = CheckPreparable(header, false)) {
+      return system_.Record(r);
     }
     header->Flags |= WHDR_PREPARED;
     return waveerr::NoError;
@@ -155,11 +137,8 @@ class ScriptedDevice {
     if (WaveResult r = Begin(WaveCall::Unprepare, header)) {
       return r;
     }
-    if (header == nullptr) {
-      return system_.Record(waveerr::InvalidParam);
-    }
-    if ((header->Flags & WHDR_INQUEUE) != 0) {
-      return system_.Record(waveerr::StillPlaying);
+    if (WaveResult r = CheckPreparable(header, false)) {
+      return system_.Record(r);
     }
     header->Flags &= ~WHDR_PREPARED;
     return waveerr::NoError;
@@ -169,7 +148,7 @@ class ScriptedDevice {
     if (WaveResult r = Begin(call, header)) {
       return r;
     }
-    if (WaveResult r = CheckQueueable(header)) {
+    if (WaveResult r = CheckQueueable(header, waveerr::NoError)) {
       return system_.Record(r);
     }
     header->Flags = (header->Flags & ~WHDR_DONE) | WHDR_INQUEUE;

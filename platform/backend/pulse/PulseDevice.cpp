@@ -159,42 +159,9 @@ void PulseDevice::RequestTiming() {
   }
 }
 
-void PulseDevice::Push(WAVEHDR* header) {
-  header->Next = nullptr;
-  header->Flags = (header->Flags & ~WHDR_DONE) | WHDR_INQUEUE;
-  if (tail_ != nullptr) {
-    tail_->Next = header;
-  } else {
-    head_ = header;
-  }
-  tail_ = header;
-}
-
-WAVEHDR* PulseDevice::Pop() {
-  WAVEHDR* header = head_;
-  if (header != nullptr) {
-    head_ = header->Next;
-    if (head_ == nullptr) {
-      tail_ = nullptr;
-    }
-    header->Next = nullptr;
-  }
-  return header;
-}
-
-void PulseDevice::GiveBack(WAVEHDR* header) {
-  header->Flags = (header->Flags & ~WHDR_INQUEUE) | WHDR_DONE;
-  // Posting under the lock keeps the notifications in the device's order across threads.
-  if (notify_.Loop != nullptr) {
-    notify_.Loop->Post(notify_.Target, Message{capture_ ? MM_WIM_DATA : MM_WOM_DONE,
-                                               lost_ ? waveerr::DeviceLost : waveerr::NoError,
-                                               reinterpret_cast<intptr_t>(header)});
-  }
-}
-
 void PulseDevice::GiveBackAll() {
-  while (head_ != nullptr) {
-    GiveBack(Pop());
+  while (!queue_.Empty()) {
+    GiveBack(queue_.Pop());
   }
 }
 
@@ -227,22 +194,9 @@ void PulseDevice::Lose(const std::string& detail) {
   GiveBackAll();
 }
 
-WaveResult PulseDevice::CheckPreparable(const WAVEHDR* header) const {
-  if (closed_) {
-    return waveerr::InvalidHandle;
-  }
-  if (header == nullptr) {
-    return waveerr::InvalidParam;
-  }
-  if ((header->Flags & WHDR_INQUEUE) != 0) {
-    return waveerr::StillPlaying;
-  }
-  return waveerr::NoError;
-}
-
 WaveResult PulseDevice::DoPrepare(WAVEHDR* header) {
   PulseLock lock(system_.Mainloop());
-  if (WaveResult r = CheckPreparable(header)) {
+  if (WaveResult r = CheckPreparable(header, closed_)) {
     return r;
   }
   header->Flags |= WHDR_PREPARED;
@@ -251,26 +205,10 @@ WaveResult PulseDevice::DoPrepare(WAVEHDR* header) {
 
 WaveResult PulseDevice::DoUnprepare(WAVEHDR* header) {
   PulseLock lock(system_.Mainloop());
-  if (WaveResult r = CheckPreparable(header)) {
+  if (WaveResult r = CheckPreparable(header, closed_)) {
     return r;
   }
   header->Flags &= ~WHDR_PREPARED;
-  return waveerr::NoError;
-}
-
-WaveResult PulseDevice::CheckQueueable(const WAVEHDR* header) const {
-  if (WaveResult r = Usable()) {
-    return r;
-  }
-  if (header == nullptr || header->Data == nullptr) {
-    return waveerr::InvalidParam;
-  }
-  if ((header->Flags & WHDR_PREPARED) == 0) {
-    return waveerr::Unprepared;
-  }
-  if ((header->Flags & WHDR_INQUEUE) != 0) {
-    return waveerr::StillPlaying;
-  }
   return waveerr::NoError;
 }
 
@@ -279,7 +217,7 @@ WaveResult PulseDevice::DoClose() {
   if (closed_) {
     return waveerr::InvalidHandle;
   }
-  if (head_ != nullptr) {
+  if (!queue_.Empty()) {
     return waveerr::StillPlaying;
   }
   closed_ = true;

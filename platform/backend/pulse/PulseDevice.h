@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/WaveDevice.h"
+#include "platform/WaveHeaderQueue.h"
 #include "platform/backend/pulse/PulseWaveSystem.h"
 
 namespace platform::pulse {
@@ -23,9 +24,9 @@ class PulseLock {
 };
 
 // What a playback and a capture stream on the server share: the server's stream, made corked,
-// and its state; the queue of headers (linked through their Next field, so queueing allocates
-// nothing); the watch that asks the server for its timing every TimingInterval and takes the
-// device for lost when the server has not answered for HangLimit, or when the stream fails.
+// and its state; the queue of headers; the watch that asks the server for its timing every
+// TimingInterval and takes the device for lost when the server has not answered for HangLimit, or
+// when the stream fails.
 //
 // Everything here runs under libpulse's lock: the public calls of the subclasses on the GUI
 // thread, the server's callbacks and the watch on libpulse's thread.
@@ -57,10 +58,7 @@ class PulseDevice {
   // The device is lost: what the subclass does with its queued buffers before they go back.
   virtual void OnLost() {}
 
-  void Push(WAVEHDR* header);
-  WAVEHDR* Pop();
-  // Marks it done and posts the done/data notification (saying so when the device is lost).
-  void GiveBack(WAVEHDR* header);
+  void GiveBack(WAVEHDR* header) { GiveBackHeader(header, capture_, lost_, notify_); }
   void GiveBackAll();
   // Stops the sound or the recording where it is (true) or lets it run (false).
   void Cork(bool corked);
@@ -72,7 +70,9 @@ class PulseDevice {
   WaveResult DoPrepare(WAVEHDR* header);
   WaveResult DoUnprepare(WAVEHDR* header);
   // Write/AddBuffer: NoError when the header may be queued.
-  WaveResult CheckQueueable(const WAVEHDR* header) const;
+  WaveResult CheckQueueable(const WAVEHDR* header) const {
+    return platform::CheckQueueable(header, Usable());
+  }
   WaveResult DoClose();
   // Schedules the watch again after NextCheck().
   void ArmWatch();
@@ -88,14 +88,12 @@ class PulseDevice {
   pa_time_event* watch_ = nullptr;
   pa_operation* timing_ = nullptr;  // the timing request not answered yet
   std::chrono::steady_clock::time_point answeredAt_{};
-  WAVEHDR* head_ = nullptr;
-  WAVEHDR* tail_ = nullptr;
+  WaveHeaderQueue queue_;
   bool corked_ = true;
   bool closed_ = false;
   bool lost_ = false;
 
  private:
-  WaveResult CheckPreparable(const WAVEHDR* header) const;
   void Watch();
   static void OnState(pa_stream* stream, void* self);
   static void OnRequest(pa_stream* stream, size_t bytes, void* self);

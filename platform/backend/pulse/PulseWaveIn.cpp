@@ -50,7 +50,7 @@ class PulseWaveIn final : public WaveInDevice, PulseDevice {
       return r;
     }
     header->BytesRecorded = 0;
-    Push(header);
+    queue_.Push(header);
     FromBacklog();
     return waveerr::NoError;
   }
@@ -116,7 +116,7 @@ class PulseWaveIn final : public WaveInDevice, PulseDevice {
   // `data` null: a hole the server left in the recording, taken as silence.
   void Take(const uint8_t* data, size_t count) {
     FromBacklog();
-    while (count > 0 && backlogCount_ == 0 && head_ != nullptr) {
+    while (count > 0 && backlogCount_ == 0 && !queue_.Empty()) {
       size_t used = Fill(data, count);
       if (data != nullptr) {
         data += used;
@@ -139,7 +139,7 @@ class PulseWaveIn final : public WaveInDevice, PulseDevice {
   }
 
   void FromBacklog() {
-    while (backlogCount_ > 0 && head_ != nullptr) {
+    while (backlogCount_ > 0 && !queue_.Empty()) {
       size_t run = std::min(backlogCount_, backlog_.size() - backlogStart_);
       size_t used = Fill(backlog_.data() + backlogStart_, run);
       backlogStart_ = (backlogStart_ + used) % backlog_.size();
@@ -149,17 +149,18 @@ class PulseWaveIn final : public WaveInDevice, PulseDevice {
 
   // Copies into the head buffer; a full one goes back to the caller. Returns bytes used.
   size_t Fill(const uint8_t* data, size_t count) {
-    uint32_t room = head_->BufferLength - head_->BytesRecorded;
+    WAVEHDR* head = queue_.Head();
+    uint32_t room = head->BufferLength - head->BytesRecorded;
     auto used = static_cast<uint32_t>(std::min<size_t>(room, count));
     if (data != nullptr) {
-      std::memcpy(head_->Data + head_->BytesRecorded, data, used);
+      std::memcpy(head->Data + head->BytesRecorded, data, used);
     } else {
-      std::memset(head_->Data + head_->BytesRecorded, Silence(), used);
+      std::memset(head->Data + head->BytesRecorded, Silence(), used);
     }
-    head_->BytesRecorded += used;
+    head->BytesRecorded += used;
     recorded_ += used;
-    if (head_->BytesRecorded >= head_->BufferLength) {
-      GiveBack(Pop());
+    if (head->BytesRecorded >= head->BufferLength) {
+      GiveBack(queue_.Pop());
     }
     return used;
   }
@@ -168,7 +169,7 @@ class PulseWaveIn final : public WaveInDevice, PulseDevice {
 
   void OnLost() override {
     // What the device did not record is silence, not whatever the buffer held before.
-    for (WAVEHDR* h = head_; h != nullptr; h = h->Next) {
+    for (WAVEHDR* h = queue_.Head(); h != nullptr; h = h->Next) {
       std::memset(h->Data + h->BytesRecorded, Silence(), h->BufferLength - h->BytesRecorded);
     }
   }

@@ -56,7 +56,7 @@ class PulseWaveOut final : public WaveOutDevice, PulseDevice {
     if (WaveResult r = CheckQueueable(header)) {
       return r;
     }
-    Push(header);
+    queue_.Push(header);
     if (unsent_ == nullptr) {
       unsent_ = header;
       offset_ = 0;
@@ -175,7 +175,7 @@ class PulseWaveOut final : public WaveOutDevice, PulseDevice {
     device->ArmWatch();
   }
 
-  bool HeadSent() const { return head_ != nullptr && head_ != unsent_; }
+  bool HeadSent() const { return !queue_.Empty() && queue_.Head() != unsent_; }
 
   void OnServerRequest(size_t bytes) override {
     Feed(bytes);
@@ -184,8 +184,8 @@ class PulseWaveOut final : public WaveOutDevice, PulseDevice {
 
   void OnProgress() override {
     uint64_t played = Played();
-    while (HeadSent() && head_->Reserved <= played) {
-      GiveBack(Pop());
+    while (HeadSent() && queue_.Head()->Reserved <= played) {
+      GiveBack(queue_.Pop());
     }
   }
 
@@ -193,7 +193,8 @@ class PulseWaveOut final : public WaveOutDevice, PulseDevice {
     std::chrono::microseconds next = TimingInterval;
     if (HeadSent() && !corked_) {
       uint64_t played = Played();
-      uint64_t left = head_->Reserved > played ? head_->Reserved - played : 0;
+      uint64_t end = queue_.Head()->Reserved;
+      uint64_t left = end > played ? end - played : 0;
       // A millisecond late rather than early: then the server's clock has passed the end.
       auto until = std::chrono::microseconds(pa_bytes_to_usec(left, &spec_) + 1000);
       next = std::min(next, until);

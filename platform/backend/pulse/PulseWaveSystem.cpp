@@ -126,23 +126,11 @@ bool PulseWaveSystem::WaitFor(const std::function<bool()>& done, std::chrono::mi
   return done();
 }
 
-void PulseWaveSystem::SetDetail(bool capture, WaveResult code, std::string detail) {
-  std::lock_guard lock(detailsMutex_);
-  details_[capture ? 1 : 0][code] = std::move(detail);
-}
-
 std::string PulseWaveSystem::Text(bool capture, WaveResult code) {
   if (fromFallback_[capture ? 1 : 0]) {
     return capture ? fallback_.InErrorText(code) : fallback_.OutErrorText(code);
   }
-  std::string text = WaveResultText(code);
-  std::lock_guard lock(detailsMutex_);
-  const auto& details = details_[capture ? 1 : 0];
-  auto it = details.find(code);
-  if (it != details.end() && !it->second.empty()) {
-    text += " (" + it->second + ")";
-  }
-  return text;
+  return details_.Text(capture, code);
 }
 
 }  // namespace platform::pulse

@@ -2,12 +2,11 @@
 
 #include <chrono>
 #include <functional>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "platform/WaveDevice.h"
+#include "platform/WaveErrorDetails.h"
 
 struct pa_threaded_mainloop;
 struct pa_context;
@@ -45,7 +44,9 @@ class PulseWaveSystem final : public WaveSystem {
   std::string InErrorText(WaveResult code) override { return Text(true, code); }
 
   // For the devices. Any thread: the detail of the last failure with `code`.
-  void SetDetail(bool capture, WaveResult code, std::string detail);
+  void SetDetail(bool capture, WaveResult code, std::string detail) {
+    details_.Set(capture, code, std::move(detail));
+  }
   pa_threaded_mainloop* Mainloop() const { return mainloop_; }
   pa_context* Context() const { return context_; }
   // Under the lock, on the GUI thread: waits (releasing the lock meanwhile) until `done` or
@@ -69,8 +70,7 @@ class PulseWaveSystem final : public WaveSystem {
   pa_threaded_mainloop* mainloop_ = nullptr;
   pa_context* context_ = nullptr;
   bool fromFallback_[2] = {false, false};  // who answered the last open in each direction
-  std::mutex detailsMutex_;
-  std::map<WaveResult, std::string> details_[2];
+  WaveErrorDetails details_;
 };
 
 }  // namespace platform::pulse

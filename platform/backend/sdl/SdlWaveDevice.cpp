@@ -83,42 +83,8 @@ void SdlWaveDevice::CloseSdl() {
   }
 }
 
-void SdlWaveDevice::Push(WAVEHDR* header) {
-  header->Next = nullptr;
-  header->Flags = (header->Flags & ~WHDR_DONE) | WHDR_INQUEUE;
-  if (tail_ != nullptr) {
-    tail_->Next = header;
-  } else {
-    head_ = header;
-  }
-  tail_ = header;
-}
-
-WAVEHDR* SdlWaveDevice::Pop() {
-  WAVEHDR* header = head_;
-  if (header != nullptr) {
-    head_ = header->Next;
-    if (head_ == nullptr) {
-      tail_ = nullptr;
-    }
-    header->Next = nullptr;
-  }
-  offset_ = 0;
-  return header;
-}
-
-void SdlWaveDevice::GiveBack(WAVEHDR* header) {
-  header->Flags = (header->Flags & ~WHDR_INQUEUE) | WHDR_DONE;
-  // Posting under the lock keeps the notifications in the device's order across threads.
-  if (notify_.Loop != nullptr) {
-    notify_.Loop->Post(notify_.Target, Message{capture_ ? MM_WIM_DATA : MM_WOM_DONE,
-                                               lost_ ? waveerr::DeviceLost : waveerr::NoError,
-                                               reinterpret_cast<intptr_t>(header)});
-  }
-}
-
 void SdlWaveDevice::GiveBackAll() {
-  while (head_ != nullptr) {
+  while (!queue_.Empty()) {
     GiveBack(Pop());
   }
 }
@@ -153,22 +119,9 @@ WaveResult SdlWaveDevice::Usable() const {
   return lost_ ? waveerr::DeviceLost : waveerr::NoError;
 }
 
-WaveResult SdlWaveDevice::CheckPreparable(const WAVEHDR* header) const {
-  if (closed_) {
-    return waveerr::InvalidHandle;
-  }
-  if (header == nullptr) {
-    return waveerr::InvalidParam;
-  }
-  if ((header->Flags & WHDR_INQUEUE) != 0) {
-    return waveerr::StillPlaying;
-  }
-  return waveerr::NoError;
-}
-
 WaveResult SdlWaveDevice::DoPrepare(WAVEHDR* header) {
   std::lock_guard lock(mutex_);
-  if (WaveResult r = CheckPreparable(header)) {
+  if (WaveResult r = CheckPreparable(header, closed_)) {
     return r;
   }
   header->Flags |= WHDR_PREPARED;
@@ -177,26 +130,10 @@ WaveResult SdlWaveDevice::DoPrepare(WAVEHDR* header) {
 
 WaveResult SdlWaveDevice::DoUnprepare(WAVEHDR* header) {
   std::lock_guard lock(mutex_);
-  if (WaveResult r = CheckPreparable(header)) {
+  if (WaveResult r = CheckPreparable(header, closed_)) {
     return r;
   }
   header->Flags &= ~WHDR_PREPARED;
-  return waveerr::NoError;
-}
-
-WaveResult SdlWaveDevice::CheckQueueable(const WAVEHDR* header) const {
-  if (WaveResult r = Usable()) {
-    return r;
-  }
-  if (header == nullptr || header->Data == nullptr) {
-    return waveerr::InvalidParam;
-  }
-  if ((header->Flags & WHDR_PREPARED) == 0) {
-    return waveerr::Unprepared;
-  }
-  if ((header->Flags & WHDR_INQUEUE) != 0) {
-    return waveerr::StillPlaying;
-  }
   return waveerr::NoError;
 }
 
@@ -206,7 +143,7 @@ WaveResult SdlWaveDevice::DoClose() {
     if (closed_) {
       return waveerr::InvalidHandle;
     }
-    if (head_ != nullptr) {
+    if (!queue_.Empty()) {
       return waveerr::StillPlaying;
     }
     closed_ = true;
@@ -238,7 +175,7 @@ void SdlWaveDevice::Watch() {
   lost_ = true;
   if (capture_) {
     // What the device did not record is silence, not whatever the buffer held before.
-    for (WAVEHDR* h = head_; h != nullptr; h = h->Next) {
+    for (WAVEHDR* h = queue_.Head(); h != nullptr; h = h->Next) {
       SDL_memset(h->Data + h->BytesRecorded, silence_, h->BufferLength - h->BytesRecorded);
     }
   }

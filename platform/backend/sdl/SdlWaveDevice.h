@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/WaveDevice.h"
+#include "platform/WaveHeaderQueue.h"
 #include "platform/backend/sdl/SdlWaveSystem.h"
 
 namespace platform::sdl {
@@ -43,9 +44,11 @@ class SdlWaveDevice {
   void CloseSdl();
 
   // Under mutex_.
-  void Push(WAVEHDR* header);
-  WAVEHDR* Pop();
-  void GiveBack(WAVEHDR* header);  // marks it done and posts the done/data notification
+  WAVEHDR* Pop() {
+    offset_ = 0;
+    return queue_.Pop();
+  }
+  void GiveBack(WAVEHDR* header) { GiveBackHeader(header, capture_, lost_, notify_); }
   void GiveBackAll();
   // On SDL's thread, once per callback: the chunk moved `moved` bytes from (into) buffers.
   void EndChunk(uint32_t moved);
@@ -56,12 +59,12 @@ class SdlWaveDevice {
   // InvalidHandle once closed, DeviceLost once SDL has stopped the device.
   WaveResult Usable() const;
 
-  // Checks a header for Prepare/Unprepare, under the lock; NoError when it may change.
-  WaveResult CheckPreparable(const WAVEHDR* header) const;
   WaveResult DoPrepare(WAVEHDR* header);
   WaveResult DoUnprepare(WAVEHDR* header);
-  // Checks a header for Write/AddBuffer; NoError when it may be queued.
-  WaveResult CheckQueueable(const WAVEHDR* header) const;
+  // Under mutex_: NoError when the header may be written or added.
+  WaveResult CheckQueueable(const WAVEHDR* header) const {
+    return platform::CheckQueueable(header, Usable());
+  }
   WaveResult DoClose();
   WaveResult DoGetPosition(uint64_t& samples);
 
@@ -77,8 +80,7 @@ class SdlWaveDevice {
   TimerId watch_ = 0;
 
   std::mutex mutex_;
-  WAVEHDR* head_ = nullptr;
-  WAVEHDR* tail_ = nullptr;
+  WaveHeaderQueue queue_;
   uint32_t offset_ = 0;  // playback: bytes of the head buffer already played
   uint64_t bytes_ = 0;   // bytes moved from (into) buffers since open, the last chunk's too
   std::chrono::steady_clock::time_point chunkAt_{};  // when SDL moved the last chunk

@@ -29,7 +29,7 @@ class SdlWaveIn final : public WaveInDevice, SdlWaveDevice {
         return r;
       }
       header->BytesRecorded = 0;
-      Push(header);
+      queue_.Push(header);
     }
     ResumeIfReady();
     return waveerr::NoError;
@@ -64,7 +64,7 @@ class SdlWaveIn final : public WaveInDevice, SdlWaveDevice {
  private:
   // GUI thread, outside mutex_ (SDL takes its device lock here).
   void ResumeIfReady() {
-    if (!sdlRunning_ && started_ && head_ != nullptr && id_ != 0) {
+    if (!sdlRunning_ && started_ && !queue_.Empty() && id_ != 0) {
       SDL_PauseAudioDevice(id_, 0);
       sdlRunning_ = true;
     }
@@ -80,13 +80,14 @@ class SdlWaveIn final : public WaveInDevice, SdlWaveDevice {
     std::lock_guard lock(mutex_);
     uint32_t used = 0;
     // Sound that arrives while no buffer is queued is lost, as with any capture device.
-    while (started_ && !lost_ && head_ != nullptr && used < len) {
-      uint32_t count = std::min(head_->BufferLength - head_->BytesRecorded, len - used);
-      std::memcpy(head_->Data + head_->BytesRecorded, stream + used, count);
-      head_->BytesRecorded += count;
+    while (started_ && !lost_ && !queue_.Empty() && used < len) {
+      WAVEHDR* head = queue_.Head();
+      uint32_t count = std::min(head->BufferLength - head->BytesRecorded, len - used);
+      std::memcpy(head->Data + head->BytesRecorded, stream + used, count);
+      head->BytesRecorded += count;
       used += count;
       bytes_ += count;
-      if (head_->BytesRecorded >= head_->BufferLength) {
+      if (head->BytesRecorded >= head->BufferLength) {
         GiveBack(Pop());
       }
     }

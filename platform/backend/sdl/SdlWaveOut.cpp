@@ -30,7 +30,7 @@ class SdlWaveOut final : public WaveOutDevice, SdlWaveDevice {
     if (WaveResult r = CheckQueueable(header)) {
       return r;
     }
-    Push(header);
+    queue_.Push(header);
     return waveerr::NoError;
   }
 
@@ -79,13 +79,14 @@ class SdlWaveOut final : public WaveOutDevice, SdlWaveDevice {
   void Play(Uint8* stream, uint32_t len) {
     std::lock_guard lock(mutex_);
     uint32_t done = 0;
-    while (!paused_ && !lost_ && head_ != nullptr && done < len) {
-      uint32_t count = std::min(Playable(head_) - offset_, len - done);
-      std::memcpy(stream + done, head_->Data + offset_, count);
+    while (!paused_ && !lost_ && !queue_.Empty() && done < len) {
+      WAVEHDR* head = queue_.Head();
+      uint32_t count = std::min(Playable(head) - offset_, len - done);
+      std::memcpy(stream + done, head->Data + offset_, count);
       done += count;
       offset_ += count;
       bytes_ += count;
-      if (offset_ >= Playable(head_)) {
+      if (offset_ >= Playable(head)) {
         GiveBack(Pop());
       }
     }

@@ -77,18 +77,4 @@ WaveResult SdlWaveSystem::Init(bool capture) {
   return waveerr::NoError;
 }
 
-void SdlWaveSystem::SetDetail(bool capture, WaveResult code, std::string detail) {
-  details_[capture ? 1 : 0][code] = std::move(detail);
-}
-
-std::string SdlWaveSystem::Text(bool capture, WaveResult code) const {
-  std::string text = WaveResultText(code);
-  const auto& details = details_[capture ? 1 : 0];
-  auto it = details.find(code);
-  if (it != details.end() && !it->second.empty()) {
-    text += " (" + it->second + ")";
-  }
-  return text;
-}
-
 }  // namespace platform::sdl

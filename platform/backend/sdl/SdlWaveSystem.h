@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/WaveDevice.h"
+#include "platform/WaveErrorDetails.h"
 
 namespace platform::sdl {
 
@@ -37,11 +38,13 @@ class SdlWaveSystem final : public WaveSystem {
                      const WAVEFORMATEX& format, WaveNotify notify) override;
   WaveResult OpenIn(std::unique_ptr<WaveInDevice>& device, int32_t deviceId,
                     const WAVEFORMATEX& format, WaveNotify notify) override;
-  std::string OutErrorText(WaveResult code) override { return Text(false, code); }
-  std::string InErrorText(WaveResult code) override { return Text(true, code); }
+  std::string OutErrorText(WaveResult code) override { return details_.Text(false, code); }
+  std::string InErrorText(WaveResult code) override { return details_.Text(true, code); }
 
-  // GUI thread. Remembers SDL's detail for the last failure with `code`.
-  void SetDetail(bool capture, WaveResult code, std::string detail);
+  // Remembers SDL's detail for the last failure with `code`.
+  void SetDetail(bool capture, WaveResult code, std::string detail) {
+    details_.Set(capture, code, std::move(detail));
+  }
   // GUI thread. Closes SDL device `id`, already paused so that its callback runs no more, on a
   // thread of its own: SDL's close waits for the device's thread, which first sleeps two
   // device periods, and for a driver that does not answer.
@@ -52,7 +55,6 @@ class SdlWaveSystem final : public WaveSystem {
   WaveResult CheckFormat(bool capture, const WAVEFORMATEX& format);
   // Starts SDL's audio subsystem once; NoDriver with SDL's reason when it cannot.
   WaveResult Init(bool capture);
-  std::string Text(bool capture, WaveResult code) const;
   // What opening takes in either direction: the format checked, SDL's audio started, a
   // `Device` made and opened (SDL's reason kept when it fails), the open notification posted.
   template <class Device, class Interface>
@@ -68,7 +70,7 @@ class SdlWaveSystem final : public WaveSystem {
   void JoinClosers(std::chrono::milliseconds limit);
 
   bool initialised_ = false;
-  std::map<WaveResult, std::string> details_[2];
+  WaveErrorDetails details_;
   std::vector<Closer> closers_;
 };
 

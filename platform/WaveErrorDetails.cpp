@@ -1,0 +1,21 @@
+#include "platform/WaveErrorDetails.h"
+
+namespace platform {
+
+void WaveErrorDetails::Set(bool capture, WaveResult code, std::string detail) {
+  std::lock_guard lock(mutex_);
+  details_[capture ? 1 : 0][code] = std::move(detail);
+}
+
+std::string WaveErrorDetails::Text(bool capture, WaveResult code) const {
+  std::string text = WaveResultText(code);
+  std::lock_guard lock(mutex_);
+  const auto& details = details_[capture ? 1 : 0];
+  auto it = details.find(code);
+  if (it != details.end() && !it->second.empty()) {
+    text += " (" + it->second + ")";
+  }
+  return text;
+}
+
+}  // namespace platform
