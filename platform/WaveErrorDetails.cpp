@@ -1,5 +1,7 @@
 #include "platform/WaveErrorDetails.h"
 
+#include "platform/WaveOpening.h"
+
 namespace platform {
 
 void WaveErrorDetails::Set(bool capture, WaveResult code, std::string detail) {
@@ -16,6 +18,15 @@ std::string WaveErrorDetails::Text(bool capture, WaveResult code) const {
     text += " (" + it->second + ")";
   }
   return text;
+}
+
+WaveResult CheckPcm(bool capture, const WAVEFORMATEX& format, WaveErrorDetails& details) {
+  if (IsConsistentPcm(format)) {
+    return waveerr::NoError;
+  }
+  details.Set(capture, waveerr::BadFormat,
+              "only 8 or 16-bit PCM with one or two channels is supported");
+  return waveerr::BadFormat;
 }
 
 }  // namespace platform

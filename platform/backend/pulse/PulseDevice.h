@@ -7,6 +7,7 @@
 
 #include "platform/WaveDevice.h"
 #include "platform/WaveHeaderQueue.h"
+#include "platform/WaveOpening.h"
 #include "platform/backend/pulse/PulseWaveSystem.h"
 
 namespace platform::pulse {
@@ -117,22 +118,12 @@ WaveResult PulseWaveSystem::OpenDevice(bool capture, std::unique_ptr<Interface>&
       return fallback_.OpenOut(device, deviceId, format, notify);
     }
   }
-  if (!IsConsistentPcm(format)) {
-    SetDetail(capture, waveerr::BadFormat,
-              "only 8 or 16-bit PCM with one or two channels is supported");
-    return waveerr::BadFormat;
-  }
-  auto opened = std::make_unique<Device>(*this, format, notify);
-  std::string detail;
-  if (WaveResult r = opened->Open(detail)) {
-    SetDetail(capture, r, detail);
+  if (WaveResult r = CheckPcm(capture, format, details_)) {
     return r;
   }
-  if (notify.Loop != nullptr) {
-    notify.Loop->Post(notify.Target, Message{capture ? MM_WIM_OPEN : MM_WOM_OPEN, 0, 0});
-  }
-  device = std::move(opened);
-  return waveerr::NoError;
+  return OpenAndHandOver(
+      capture, device, std::make_unique<Device>(*this, format, notify),
+      [](Device& made, std::string& detail) { return made.Open(detail); }, notify, details_);
 }
 
 }  // namespace platform::pulse

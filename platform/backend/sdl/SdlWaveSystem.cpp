@@ -52,10 +52,8 @@ void SdlWaveSystem::JoinClosers(std::chrono::milliseconds limit) {
 }
 
 WaveResult SdlWaveSystem::CheckFormat(bool capture, const WAVEFORMATEX& format) {
-  if (!IsConsistentPcm(format)) {
-    SetDetail(capture, waveerr::BadFormat,
-              "only 8 or 16-bit PCM with one or two channels is supported");
-    return waveerr::BadFormat;
+  if (WaveResult r = CheckPcm(capture, format, details_)) {
+    return r;
   }
   if (format.SamplesPerSec < MinRate || format.SamplesPerSec > MaxRate) {
     SetDetail(capture, waveerr::BadFormat,

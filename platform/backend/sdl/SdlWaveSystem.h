@@ -12,6 +12,7 @@
 
 #include "platform/WaveDevice.h"
 #include "platform/WaveErrorDetails.h"
+#include "platform/WaveOpening.h"
 
 namespace platform::sdl {
 
@@ -85,17 +86,10 @@ WaveResult SdlWaveSystem::OpenDevice(bool capture, std::unique_ptr<Interface>& d
   if (WaveResult r = Init(capture)) {
     return r;
   }
-  auto opened = std::make_unique<Device>(*this, format, notify);
-  std::string detail;
-  if (WaveResult r = opened->Open(deviceId, detail)) {
-    SetDetail(capture, r, detail);
-    return r;
-  }
-  if (notify.Loop != nullptr) {
-    notify.Loop->Post(notify.Target, Message{capture ? MM_WIM_OPEN : MM_WOM_OPEN, 0, 0});
-  }
-  device = std::move(opened);
-  return waveerr::NoError;
+  return OpenAndHandOver(
+      capture, device, std::make_unique<Device>(*this, format, notify),
+      [deviceId](Device& made, std::string& detail) { return made.Open(deviceId, detail); }, notify,
+      details_);
 }
 
 }  // namespace platform::sdl
