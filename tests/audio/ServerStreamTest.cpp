@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <span>
 #include <thread>
 
 #include "SdlAudioFixture.h"
@@ -36,6 +37,20 @@ std::string Describe(const std::vector<RampBreak>& breaks) {
             " at " + std::to_string(b.At) + "; ";
   }
   return text;
+}
+
+// True when `part` stands in `whole` sample for sample, somewhere.
+bool HoldsStretch(const std::vector<int16_t>& whole, std::span<const int16_t> part) {
+  if (part.empty() || part.size() > whole.size()) {
+    return false;
+  }
+  for (size_t at = 0; at + part.size() <= whole.size(); ++at) {
+    if (whole[at] == part.front() &&
+        std::equal(part.begin(), part.end(), whole.begin() + static_cast<ptrdiff_t>(at))) {
+      return true;
+    }
+  }
+  return false;
 }
 
 class ServerStreamTest : public SdlAudioFixture, public ::testing::WithParamInterface<ServerKind> {
@@ -83,11 +98,7 @@ struct RampOut {
   }
 };
 
-// On PulseAudio only: on PipeWire 0.3.65 a capture stream now and then misses one 64-frame
-// cycle right after it starts, which its monitor's recorder does not.
-using ServerCaptureTest = ServerStreamTest;
-
-TEST_P(ServerCaptureTest, TakeHoldsWhatWasSaidFromThePressToTheStop) {
+TEST_P(ServerStreamTest, TakeHoldsWhatWasSaidFromThePressToTheStop) {
   std::string whyNot;
   auto feeder = Feeder::Start(MakeRamp(0, 20 * Rate), whyNot);
   ASSERT_TRUE(feeder) << whyNot;
@@ -110,23 +121,36 @@ TEST_P(ServerCaptureTest, TakeHoldsWhatWasSaidFromThePressToTheStop) {
 
   ASSERT_EQ(keeper.samples.size(), static_cast<size_t>(whole) * SamplesPerBuffer);
   ASSERT_GE(whole, 10);
-  // Nothing lost, nothing repeated, no gap: the take is one stretch of the ramp, as the server
-  // rendered it.
-  EXPECT_EQ(Describe(FindRampBreaks(mic->Samples())), "");
-  EXPECT_EQ(Describe(FindRampBreaks(keeper.samples)), "");
+  // The take begins with the sound at the press, within 30 ms: PipeWire starts a capture with
+  // one 64-frame cycle of silence, or of sound from just before.
+  std::vector<RampBreak> breaks = FindRampBreaks(keeper.samples);
+  size_t from = 0;
+  while (!breaks.empty() && breaks.front().At < static_cast<size_t>(Slack)) {
+    from = breaks.front().At + static_cast<size_t>(std::max<int64_t>(breaks.front().Length, 0));
+    breaks.erase(breaks.begin());
+  }
+  while (from < keeper.samples.size() && keeper.samples[from] == 0) {
+    ++from;
+  }
+  ASSERT_LT(from, static_cast<size_t>(Slack));
+  // From there on the take is exactly what the server rendered into the microphone: nothing
+  // lost, repeated or added on the way (a cycle the server itself dropped is gone from both).
+  std::span<const int16_t> take(keeper.samples.data() + from, keeper.samples.size() - from);
+  EXPECT_TRUE(HoldsStretch(mic->Samples(), take)) << Describe(breaks);
   std::optional<int64_t> atPress = feeder->SampleAt(pressed);
   std::optional<int64_t> atStop = feeder->SampleAt(stopped);
   ASSERT_TRUE(atPress && atStop);
-  std::optional<int64_t> first = RampPosition(keeper.samples.front(), *atPress);
-  ASSERT_TRUE(first) << keeper.samples.front();
-  // The first sample of the take is the sound at the press.
-  EXPECT_NEAR(static_cast<double>(*first), static_cast<double>(*atPress), Slack)
+  std::optional<int64_t> first = RampPosition(take.front(), *atPress);
+  std::optional<int64_t> last = RampPosition(take.back(), *atStop);
+  ASSERT_TRUE(first && last);
+  // The first sound of the take is the sound at the press.
+  EXPECT_NEAR(static_cast<double>(*first - static_cast<int64_t>(from)),
+              static_cast<double>(*atPress), Slack)
       << "ms: " << (*first - *atPress) * 1000.0 / Rate;
   // What was said up to the stop is there but for the partly filled buffer stopping drops.
-  int64_t last = *first + static_cast<int64_t>(keeper.samples.size()) - 1;
-  EXPECT_LE(*atStop - last, SamplesPerBuffer + Slack)
-      << "ms lost: " << (*atStop - last) * 1000.0 / Rate;
-  EXPECT_LE(last, *atStop + Slack);
+  EXPECT_LE(*atStop - *last, SamplesPerBuffer + Slack)
+      << "ms lost: " << (*atStop - *last) * 1000.0 / Rate;
+  EXPECT_LE(*last, *atStop + Slack);
 }
 
 TEST_P(ServerStreamTest, PlaybackIsHeardWholeAndEachBufferIsDoneOnceHeard) {
@@ -278,10 +302,6 @@ TEST_P(ServerStreamTest, ASourceThatDeliversInBurstsLosesNothing) {
   EXPECT_EQ(nonZero.size(), static_cast<size_t>(Fed));
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, ServerCaptureTest, ::testing::Values(ServerKind::PulseAudio),
-                         [](const ::testing::TestParamInfo<ServerKind>& param) {
-                           return std::string(ServerKindName(param.param));
-                         });
 INSTANTIATE_TEST_SUITE_P(Servers, ServerStreamTest,
                          ::testing::Values(ServerKind::PulseAudio, ServerKind::PipeWire),
                          [](const ::testing::TestParamInfo<ServerKind>& param) {
