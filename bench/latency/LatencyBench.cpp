@@ -238,7 +238,7 @@ void Session::MeasureRec() {
     std::vector<int16_t> heard = out_->Samples();
     if (!quiet || !first || !last || !atPress || !atStop || *last <= *first) {
       F("Rec: said before the take starts (ms)").Miss();
-      F("Rec: said before Stop, missing at the take's end (ms)").Miss();
+      F("Rec: said before Stop, not heard at the take's end (ms)").Miss();
       continue;
     }
     std::span<const int16_t> take(heard.data() + *first, *last - *first + 1);
@@ -247,17 +247,19 @@ void Session::MeasureRec() {
     if (*std::max_element(take.begin(), take.end()) != RampPeriod) {
       notes_.push_back("press " + std::to_string(press) + ": the take was levelled, no positions");
       F("Rec: said before the take starts (ms)").Miss();
-      F("Rec: said before Stop, missing at the take's end (ms)").Miss();
+      F("Rec: said before Stop, not heard at the take's end (ms)").Miss();
       continue;
     }
     std::optional<int64_t> takeFirst = RampPosition(take.front(), *atPress);
     std::optional<int64_t> takeLast = RampPosition(take.back(), *atStop);
     if (takeFirst && takeLast) {
       F("Rec: said before the take starts (ms)").Add(SamplesMs(*takeFirst - *atPress));
-      F("Rec: said before Stop, missing at the take's end (ms)")
+      F("Rec: said before Stop, not heard at the take's end (ms)")
           .Add(SamplesMs(*atStop - *takeLast));
       F("Rec: take length (s)").Add(SamplesMs(*takeLast - *takeFirst + 1) / 1000.0);
     }
+    // A take is a whole number of 4096-sample buffers: a fraction heard means a cut.
+    F("Rec: the take heard, in 4096-sample buffers").Add(static_cast<double>(take.size()) / 4096.0);
     F("Rec: breaks inside the played take (count)")
         .Add(static_cast<double>(FindRampBreaks(take).size()));
     std::this_thread::sleep_for(300ms);
@@ -338,8 +340,12 @@ void Session::MeasureCpu() {
     for (pid_t pid : serverPids) {
       double share = 100 * (CpuSeconds(pid) - before[pid]) / wall;
       total += share;
+      std::string name = ProcessName(pid);
+      if (name == "sh" || name.rfind("dbus", 0) == 0) {
+        continue;  // the session's bus and shell: counted, not listed
+      }
       char part[64];
-      std::snprintf(part, sizeof part, " %s %.2f", ProcessName(pid).c_str(), share);
+      std::snprintf(part, sizeof part, " %s %.2f", name.c_str(), share);
       each += part;
     }
     std::printf("   server %5.2f %% (%s )   %% of one core\n", total, each.c_str());

@@ -28,8 +28,7 @@ std::unique_ptr<MonitorRecorder> MonitorRecorder::Start(std::string& whyNot,
       recorder->stream_,
       [](pa_stream*, void* self) { ++static_cast<MonitorRecorder*>(self)->overflows_; },
       recorder.get());
-  // Fragments of 5 ms: the data arrives soon after it was rendered, and a sink that nothing
-  // else asks for low latency renders no further ahead than that.
+  // Fragments of 5 ms: the data arrives soon after it was rendered.
   pa_buffer_attr attributes{};
   attributes.maxlength = static_cast<uint32_t>(-1);
   attributes.tlength = static_cast<uint32_t>(-1);
@@ -67,11 +66,13 @@ bool MonitorRecorder::KeepSinkAwake(const std::string& sink, std::string& whyNot
         }
       },
       nullptr);
+  // A sink renders ahead by its latency, and its monitor hands on a block as soon as it is
+  // rendered, so its readings are early by up to a block: the blocks are kept to about 2 ms.
   pa_buffer_attr attributes{};
   attributes.maxlength = static_cast<uint32_t>(-1);
-  attributes.tlength = SampleRate * 2 / 50;  // 20 ms
+  attributes.tlength = SampleRate * 2 / 125;  // 8 ms
   attributes.prebuf = static_cast<uint32_t>(-1);
-  attributes.minreq = SampleRate * 2 / 200;  // 5 ms
+  attributes.minreq = SampleRate * 2 / 500;  // 2 ms
   attributes.fragsize = static_cast<uint32_t>(-1);
   return connection_->ConnectStream(keeper_, true, sink, attributes, PA_STREAM_ADJUST_LATENCY,
                                     whyNot);
@@ -115,7 +116,12 @@ void MonitorRecorder::OnRead(pa_stream* stream, size_t, void* self) {
       } else {
         recorder->samples_.insert(recorder->samples_.end(), count, int16_t{0});  // a hole
       }
-      if (timed) {
+      // The stream's first readings are off by up to 20 ms until its timing has settled; the
+      // earliest samples take their times from the readings after.
+      if (!recorder->firstData_) {
+        recorder->firstData_ = now;
+      }
+      if (timed && now - *recorder->firstData_ >= std::chrono::milliseconds(150)) {
         double lag = static_cast<double>(streamUs) / 1e6 - static_cast<double>(first) / SampleRate;
         recorder->clock_.Add(
             static_cast<double>(first),

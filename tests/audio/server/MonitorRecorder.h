@@ -19,7 +19,7 @@ namespace audio::testing {
 // Records a source (by default the monitor of the program's sink) with low latency and keeps
 // every sample with the time the server rendered it (its arrival less the stream's latency),
 // so what was heard can be set against when a button was pressed. Sample 0 is the first one
-// recorded. While it records a monitor, it keeps that sink rendering in blocks of a few ms
+// recorded. While it records a monitor, it keeps that sink rendering in blocks of about 2 ms
 // with a silent stream of its own: an idle null sink renders up to 2 s ahead, and a stream
 // that comes then would wait for that block and its monitor would hear it late. Its stream runs on
 // a thread of its own; every method may be called from any thread.
@@ -57,6 +57,7 @@ class MonitorRecorder {
   mutable std::mutex mutex_;
   std::vector<int16_t> samples_;
   SampleClock clock_{SampleRate};
+  std::optional<Clock::time_point> firstData_;  // on the loop's thread only
   std::atomic<int> overflows_ = 0;
   std::unique_ptr<PulseConnection> connection_;
   pa_stream* stream_ = nullptr;

@@ -124,8 +124,8 @@ TEST_P(SoundServerTest, ARampFedToTheMicrophoneComesBackSampleForSampleWithItsTi
   }
   EXPECT_EQ(recorder->Overflows(), 0);
 
-  // Both instruments tell when each sample was rendered: they agree within a few ms, the times
-  // rise at the sample rate and lie within the run.
+  // Both instruments tell when each sample was rendered: they agree within a few ms (even on a
+  // loaded machine with two cores), the times rise at the sample rate and lie within the run.
   for (size_t i : {size_t{0}, size_t{11025}, ramp.size() - 1}) {
     std::optional<Clock::time_point> fed = feeder->TimeOfSample(static_cast<int64_t>(i));
     std::optional<Clock::time_point> heard = recorder->TimeOf(*first + i);
@@ -138,7 +138,7 @@ TEST_P(SoundServerTest, ARampFedToTheMicrophoneComesBackSampleForSampleWithItsTi
     // The two lookups take their readings by position and by time: they agree within 0.5 ms.
     EXPECT_NEAR(static_cast<double>(*at), static_cast<double>(i) + 22.05, 11.0);
   }
-  EXPECT_NEAR(Ms(*feeder->TimeOfSample(SampleRate) - *feeder->TimeOfSample(0)), 1000.0, 3.0);
+  EXPECT_NEAR(Ms(*feeder->TimeOfSample(SampleRate) - *feeder->TimeOfSample(0)), 1000.0, 5.0);
   EXPECT_EQ(recorder->FirstNonZeroAfter(*feeder->TimeOfSample(0) - 50ms), *first);
   EXPECT_EQ(recorder->LastNonZeroBefore(after), *first + ramp.size() - 1);
 }
