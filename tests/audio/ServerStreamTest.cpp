@@ -250,6 +250,17 @@ TEST_P(ServerStreamTest, AHungServerNeverHoldsTheCallerAndIsReportedAsLost) {
   EXPECT_LT(Ms(Clock::now() - stop), 100.0);
 }
 
+TEST_P(ServerStreamTest, AServerThatHangsBeforeTheFirstOpenFailsTheStartWithinSeconds) {
+  sound->Pause();
+  auto* out = new TAudioOut(&owner);
+  out->OnFillBuffer = RampOut{};
+  Clock::time_point pressed = Clock::now();
+  // Not handed to SDL's drivers, which would wait on the same server for ever.
+  EXPECT_FALSE(out->Start(out));
+  EXPECT_LT(Ms(Clock::now() - pressed), 4000.0);
+  EXPECT_NE(out->ErrorText().find("did not answer"), std::string::npos) << out->ErrorText();
+}
+
 TEST_P(ServerStreamTest, ADeadServerEndsTheRunsAndWhatItGaveBackIsNotCounted) {
   // A short take: the server goes while the last of its buffers are queued.
   RampOut feed{.buffers = 3};

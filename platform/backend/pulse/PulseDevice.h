@@ -110,7 +110,12 @@ WaveResult PulseWaveSystem::OpenDevice(bool capture, std::unique_ptr<Interface>&
                                        WaveNotify notify) {
   device.reset();
   fromFallback_[capture ? 1 : 0] = false;
-  if (deviceId != WAVE_MAPPER || !UseServer()) {
+  Reach reach = deviceId == WAVE_MAPPER ? UseServer() : Reach::NoServer;
+  if (reach == Reach::Unanswered) {
+    SetDetail(capture, waveerr::NoDevice, "the sound server did not answer in time");
+    return waveerr::NoDevice;
+  }
+  if (reach == Reach::NoServer) {
     fromFallback_[capture ? 1 : 0] = true;
     if constexpr (std::is_same_v<Interface, WaveInDevice>) {
       return fallback_.OpenIn(device, deviceId, format, notify);

@@ -40,9 +40,9 @@ PulseWaveSystem::~PulseWaveSystem() {
   }
 }
 
-bool PulseWaveSystem::UseServer() {
+PulseWaveSystem::Reach PulseWaveSystem::UseServer() {
   if (!DriverAllowsServer()) {
-    return false;
+    return Reach::NoServer;
   }
   if (mainloop_ == nullptr) {
     mainloop_ = pa_threaded_mainloop_new();
@@ -51,17 +51,17 @@ bool PulseWaveSystem::UseServer() {
         pa_threaded_mainloop_free(mainloop_);
         mainloop_ = nullptr;
       }
-      return false;
+      return Reach::NoServer;
     }
   }
   PulseLock lock(mainloop_);
   if (context_ != nullptr && pa_context_get_state(context_) == PA_CONTEXT_READY) {
-    return true;
+    return Reach::Server;
   }
   return Connect();
 }
 
-bool PulseWaveSystem::Connect() {
+PulseWaveSystem::Reach PulseWaveSystem::Connect() {
   Disconnect();
   pa_proplist* props = pa_proplist_new();
   pa_proplist_sets(props, PA_PROP_APPLICATION_NAME, "Orlenvo");
@@ -71,13 +71,13 @@ bool PulseWaveSystem::Connect() {
       pa_context_new_with_proplist(pa_threaded_mainloop_get_api(mainloop_), "Orlenvo", props);
   pa_proplist_free(props);
   if (context_ == nullptr) {
-    return false;
+    return Reach::NoServer;
   }
   pa_context_set_state_callback(context_, OnContextState, mainloop_);
   // No server is started on our behalf: without one, SDL's drivers are asked instead.
   if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
     Disconnect();
-    return false;
+    return Reach::NoServer;
   }
   bool settled = WaitFor(
       [this] {
@@ -85,11 +85,11 @@ bool PulseWaveSystem::Connect() {
         return state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state);
       },
       ConnectTimeout);
-  if (!settled || pa_context_get_state(context_) != PA_CONTEXT_READY) {
-    Disconnect();
-    return false;
+  if (settled && pa_context_get_state(context_) == PA_CONTEXT_READY) {
+    return Reach::Server;
   }
-  return true;
+  Disconnect();
+  return settled ? Reach::NoServer : Reach::Unanswered;
 }
 
 void PulseWaveSystem::Disconnect() {

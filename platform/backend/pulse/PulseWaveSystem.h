@@ -54,10 +54,12 @@ class PulseWaveSystem final : public WaveSystem {
   bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit);
 
  private:
+  enum class Reach { Server, NoServer, Unanswered };
   // Whether opens go to the server: SDL_AUDIODRIVER allows it and a connection is up (made
-  // now if need be).
-  bool UseServer();
-  bool Connect();
+  // now if need be). Unanswered: a server is there but did not answer in time, so SDL's
+  // drivers would wait on it too.
+  Reach UseServer();
+  Reach Connect();
   void Disconnect();
   std::string Text(bool capture, WaveResult code);
   // What opening takes in either direction: a `Device` made and opened on the server, SDL's
