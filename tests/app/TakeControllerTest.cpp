@@ -268,6 +268,22 @@ TEST_F(TakeControllerTest, APlaybackDeviceLostMidRunEndsThePlaybackWithItsText) 
   EXPECT_TRUE(form->Playing);
 }
 
+TEST_F(TakeControllerTest, APlaybackDeviceLostWithinTheLastBuffersIsReportedNotTakenForTheEnd) {
+  // A take of three buffers: all of them are queued when the device goes.
+  form->RecordedBuffers = 3;
+  Click(form->PlayButton);
+  PlayOne();
+  Tick();
+  wave.LastOut()->Lose();
+  Dispatch();
+  Tick();
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0].Text, "Audio Out failed because: \r" + form->AudioOut1->ErrorText());
+  EXPECT_EQ(form->AudioOut1->DoneCount(), 1);
+  ExpectIdle();
+  ExpectUp(form->PlayButton);
+}
+
 TEST_F(TakeControllerTest, FeedsStayInsideTheTake) {
   int16_t* end = form->TakeBuffer + form->TakeSize / 2;
   std::vector<int16_t> input = Ramp(1, 1);

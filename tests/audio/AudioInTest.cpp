@@ -220,6 +220,20 @@ TEST_F(AudioInTest, AddFailureWhileRecordingDrainsAndCloses) {
   EXPECT_FALSE(Session().IsOpen());
 }
 
+TEST_F(AudioInTest, BuffersALostDeviceGivesBackAreNeitherDeliveredNorCounted) {
+  ASSERT_TRUE(in->Start(in));
+  ASSERT_TRUE(RecordOne(1));
+  Session().Lose();
+  Dispatch();
+  EXPECT_EQ(collector.seen.size(), 1u);
+  EXPECT_EQ(in->DoneCount(), 1);
+  EXPECT_EQ(in->FillCount(), 1);
+  EXPECT_FALSE(in->Streaming());
+  EXPECT_FALSE(in->DeviceOpen());
+  EXPECT_EQ(in->ErrorText(), WaveResultText(waveerr::DeviceLost));
+  EXPECT_FALSE(Session().IsOpen());
+}
+
 TEST_F(AudioInTest, StopsOnAnIdleStreamDoNothing) {
   in->StopImmediately();
   in->StopWhenDrained();

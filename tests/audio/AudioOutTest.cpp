@@ -240,6 +240,20 @@ TEST_F(AudioOutTest, LostDeviceGivingEverythingBackEndsTheStream) {
   EXPECT_EQ(out->DoneCount(), 4);
 }
 
+TEST_F(AudioOutTest, BuffersALostDeviceGivesBackAreNotCountedAsPlayed) {
+  ASSERT_TRUE(out->Start(out));
+  ASSERT_TRUE(PlayOne());
+  size_t asked = feed.calls.size();
+  Session().Lose();
+  Dispatch();
+  EXPECT_EQ(out->DoneCount(), 1);  // the one really played
+  EXPECT_FALSE(out->Streaming());
+  EXPECT_FALSE(out->DeviceOpen());
+  EXPECT_EQ(out->ErrorText(), WaveResultText(waveerr::DeviceLost));
+  EXPECT_EQ(feed.calls.size(), asked);  // nothing more asked of the feed
+  EXPECT_FALSE(Session().IsOpen());
+}
+
 TEST_F(AudioOutTest, FeedThatFillsAgainAfterRunningDryIsNotWrittenToAClosedDevice) {
   feed.fills = 4;
   ASSERT_TRUE(out->Start(out));
