@@ -127,7 +127,7 @@ class Session {
 
 bool Session::SetUp() {
   if (!screen_.Open()) {
-    std::fprintf(stderr, "no X display\n");
+    std::fprintf(stderr, "no X display with the XTest extension\n");
     return false;
   }
   window_.left = screen_.Width() - 166;
@@ -174,7 +174,9 @@ bool Session::SetUp() {
   MainWindow::Point play = window_.Play();
   std::vector<unsigned long> black = screen_.Pixels(play.x - 10, play.y - 10, 20, 20);
   if (!screen_.WaitForChange(play.x - 10, play.y - 10, 20, 20, black, 15s)) {
-    std::fprintf(stderr, "the main window did not come\n");
+    std::ifstream programLog(log);
+    std::fprintf(stderr, "the main window did not come; the program said:\n%s\n",
+                 std::string(std::istreambuf_iterator<char>(programLog), {}).c_str());
     return false;
   }
   std::this_thread::sleep_for(1s);
@@ -258,8 +260,11 @@ void Session::MeasureRec() {
           .Add(SamplesMs(*atStop - *takeLast));
       F("Rec: take length (s)").Add(SamplesMs(*takeLast - *takeFirst + 1) / 1000.0);
     }
-    // A take is a whole number of 4096-sample buffers: a fraction heard means a cut.
-    F("Rec: the take heard, in 4096-sample buffers").Add(static_cast<double>(take.size()) / 4096.0);
+    // A take is a whole number of 4096-sample buffers: anything else heard means a cut.
+    F("Rec: the take heard, whole 4096-sample buffers")
+        .Add(static_cast<double>(take.size() / 4096));
+    F("Rec: the take heard, samples past whole buffers")
+        .Add(static_cast<double>(take.size() % 4096));
     F("Rec: breaks inside the played take (count)")
         .Add(static_cast<double>(FindRampBreaks(take).size()));
     std::this_thread::sleep_for(300ms);
