@@ -3,6 +3,7 @@
 // look, and the CPU of the program and of the server while recording and playing. Not a test:
 // it prints a table. Run it through bench/latency/latency.sh, which provides the display.
 //   orlenvo_latency_bench PROGRAM BARE_PLAYER [--presses N] [--kind pulseaudio|pipewire|both]
+// (--presses 0: the CPU figures only)
 //
 // Clicks go through XTest at the main window's buttons (bench/program_session.sh has the same
 // points); what was heard is timed by recorders on the monitors of the program's sink and of
@@ -127,7 +128,7 @@ class Session {
 
 bool Session::SetUp() {
   if (!screen_.Open()) {
-    std::fprintf(stderr, "no X display\n");
+    std::fprintf(stderr, "no X display with the XTest extension\n");
     return false;
   }
   window_.left = screen_.Width() - 166;
@@ -174,7 +175,9 @@ bool Session::SetUp() {
   MainWindow::Point play = window_.Play();
   std::vector<unsigned long> black = screen_.Pixels(play.x - 10, play.y - 10, 20, 20);
   if (!screen_.WaitForChange(play.x - 10, play.y - 10, 20, 20, black, 15s)) {
-    std::fprintf(stderr, "the main window did not come\n");
+    std::ifstream programLog(log);
+    std::fprintf(stderr, "the main window did not come; the program said:\n%s\n",
+                 std::string(std::istreambuf_iterator<char>(programLog), {}).c_str());
     return false;
   }
   std::this_thread::sleep_for(1s);
@@ -258,8 +261,11 @@ void Session::MeasureRec() {
           .Add(SamplesMs(*atStop - *takeLast));
       F("Rec: take length (s)").Add(SamplesMs(*takeLast - *takeFirst + 1) / 1000.0);
     }
-    // A take is a whole number of 4096-sample buffers: a fraction heard means a cut.
-    F("Rec: the take heard, in 4096-sample buffers").Add(static_cast<double>(take.size()) / 4096.0);
+    // A take is a whole number of 4096-sample buffers: anything else heard means a cut.
+    F("Rec: the take heard, whole 4096-sample buffers")
+        .Add(static_cast<double>(take.size() / 4096));
+    F("Rec: the take heard, samples past whole buffers")
+        .Add(static_cast<double>(take.size() % 4096));
     F("Rec: breaks inside the played take (count)")
         .Add(static_cast<double>(FindRampBreaks(take).size()));
     std::this_thread::sleep_for(300ms);
@@ -318,11 +324,19 @@ void Session::MeasurePlay() {
 }
 
 // CPU over 9 s of a 10-s recording and 9 s of its playback, against 5 s idle, without the
-// recorders (they would make the server work harder than the program does).
+// recorders and with a feed of 200 ms latency (both would make the server work harder than
+// the program does).
 void Session::MeasureCpu() {
   out_.reset();
   mic_.reset();
   floor_.reset();
+  std::string whyNot;
+  feeder_.reset();
+  feeder_ = Feeder::Start(MakeRamp(0, static_cast<size_t>(RampPeriod) * 20), whyNot,
+                          SoundServer::MicSink, true, 200);
+  if (!feeder_) {
+    notes_.push_back("CPU: no feed: " + whyNot);
+  }
   std::vector<pid_t> serverPids = server_->Pids();
   auto measure = [&](const std::string& what, std::chrono::milliseconds span) {
     std::map<pid_t, double> before;
@@ -352,21 +366,36 @@ void Session::MeasureCpu() {
   };
   MainWindow::Point rec = window_.Rec();
   MainWindow::Point play = window_.Play();
+  auto look = [&](MainWindow::Point at) { return screen_.Pixels(at.x - 20, at.y - 12, 40, 24); };
+  // A click with the pointer taken away again, and whether the button stays down after it.
+  auto clickLatches = [&](MainWindow::Point at) {
+    std::vector<unsigned long> up = look(at);
+    screen_.MoveTo(at.x, at.y);
+    std::this_thread::sleep_for(100ms);
+    screen_.Press();
+    screen_.Release();
+    screen_.MoveTo(0, 0);
+    std::this_thread::sleep_for(300ms);
+    return look(at) != up;
+  };
   screen_.MoveTo(0, 0);
   std::this_thread::sleep_for(1s);
+  std::vector<unsigned long> recUp = look(rec);
   measure("idle", 5s);
-  screen_.MoveTo(rec.x, rec.y);
-  screen_.Press();
-  screen_.Release();
-  screen_.MoveTo(0, 0);
-  std::this_thread::sleep_for(500ms);
+  if (!clickLatches(rec)) {
+    notes_.push_back("CPU: the Rec click was not taken");
+  }
+  std::this_thread::sleep_for(200ms);
   measure("recording", 9s);
-  std::this_thread::sleep_for(2s);  // the 10-s limit ends it
-  screen_.MoveTo(play.x, play.y);
-  screen_.Press();
-  screen_.Release();
-  screen_.MoveTo(0, 0);
-  std::this_thread::sleep_for(500ms);
+  // The 10-s limit ends the recording: Play is enabled again once Rec is up.
+  for (int i = 0; i < 100 && look(rec) != recUp; ++i) {
+    std::this_thread::sleep_for(50ms);
+  }
+  std::this_thread::sleep_for(300ms);
+  if (!clickLatches(play)) {
+    notes_.push_back("CPU: the Play click was not taken");
+  }
+  std::this_thread::sleep_for(200ms);
   measure("playing", 9s);
 }
 
@@ -380,10 +409,10 @@ bool Session::Run() {
   for (const std::string& name : order_) {
     figures_.at(name).Print();
   }
-  MeasureCpu();
   if (feeder_->Underruns() > 0) {
-    notes_.push_back("the feeder underran " + std::to_string(feeder_->Underruns()) + " times");
+    notes_.push_back("the feed underran " + std::to_string(feeder_->Underruns()) + " times");
   }
+  MeasureCpu();
   for (const std::string& note : notes_) {
     std::printf("  note: %s\n", note.c_str());
   }
@@ -404,7 +433,7 @@ int main(int argc, char** argv) {
   std::string kinds = "both";
   for (int i = 3; i + 1 < argc; i += 2) {
     if (std::strcmp(argv[i], "--presses") == 0) {
-      presses = std::max(1, std::atoi(argv[i + 1]));
+      presses = std::max(0, std::atoi(argv[i + 1]));  // 0: the CPU figures only
     } else if (std::strcmp(argv[i], "--kind") == 0) {
       kinds = argv[i + 1];
     }

@@ -7,7 +7,17 @@
 
 namespace bench {
 
-XScreen::XScreen() : display_(XOpenDisplay(nullptr)) {}
+XScreen::XScreen() : display_(XOpenDisplay(nullptr)) {
+  int event = 0;
+  int error = 0;
+  int major = 0;
+  int minor = 0;
+  // Without XTest no click would reach the program.
+  if (display_ != nullptr && !XTestQueryExtension(display_, &event, &error, &major, &minor)) {
+    XCloseDisplay(display_);
+    display_ = nullptr;
+  }
+}
 
 XScreen::~XScreen() {
   if (display_ != nullptr) {

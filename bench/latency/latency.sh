@@ -5,7 +5,7 @@
 # prints a table per server (median, 90th percentile, max over the presses).
 #
 #   bench/latency/latency.sh [BUILD_DIR]      (default: build)
-#   PRESSES=40 KIND=both|pulseaudio|pipewire  (the defaults)
+#   PRESSES=40 KIND=both|pulseaudio|pipewire  (the defaults; PRESSES=0: the CPU figures only)
 #
 # Runs on the display in DISPLAY, or starts Xvfb. About 10 s per press and server.
 set -euo pipefail

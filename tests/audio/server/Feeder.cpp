@@ -2,6 +2,8 @@
 
 #include <pulse/rtclock.h>
 
+#include <algorithm>
+
 namespace audio::testing {
 
 namespace {
@@ -15,7 +17,7 @@ uint32_t Bytes(int ms) {
 }  // namespace
 
 std::unique_ptr<Feeder> Feeder::Start(std::vector<int16_t> samples, std::string& whyNot,
-                                      const std::string& sink, bool loop) {
+                                      const std::string& sink, bool loop, int latencyMs) {
   std::unique_ptr<Feeder> feeder(new Feeder);
   feeder->samples_ = std::move(samples);
   feeder->loop_ = loop && !feeder->samples_.empty();
@@ -39,9 +41,9 @@ std::unique_ptr<Feeder> Feeder::Start(std::vector<int16_t> samples, std::string&
   // server's own clock, not from when the samples were written.
   pa_buffer_attr attributes{};
   attributes.maxlength = static_cast<uint32_t>(-1);
-  attributes.tlength = Bytes(30);
+  attributes.tlength = Bytes(std::max(latencyMs, 4));
   attributes.prebuf = static_cast<uint32_t>(-1);
-  attributes.minreq = Bytes(10);
+  attributes.minreq = Bytes(std::max(latencyMs / 3, 1));
   attributes.fragsize = static_cast<uint32_t>(-1);
   auto flags = static_cast<pa_stream_flags_t>(
       PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_ADJUST_LATENCY);

@@ -22,8 +22,11 @@ namespace audio::testing {
 // called from any thread.
 class Feeder {
  public:
+  // `latencyMs` is the stream's target length: small, so the feed keeps close to real time;
+  // larger costs the server less (a sink renders in blocks of about a quarter of it).
   static std::unique_ptr<Feeder> Start(std::vector<int16_t> samples, std::string& whyNot,
-                                       const std::string& sink = "orlenvo_mic", bool loop = false);
+                                       const std::string& sink = "orlenvo_mic", bool loop = false,
+                                       int latencyMs = 30);
   ~Feeder();
   Feeder(const Feeder&) = delete;
   Feeder& operator=(const Feeder&) = delete;

@@ -173,6 +173,7 @@ TEST_P(SoundServerTest, ABurstySourceDeliversTheWholeFeedInBursts) {
   EXPECT_GT(biggestStep, SampleRate / 2) << "the source delivered smoothly";
 }
 
+// The instruments outlive a server that hangs or dies: they stop growing and go away at once.
 TEST_P(SoundServerTest, TheServerHangsGoesOnAndDies) {
   std::vector<pid_t> pids = server->Pids();
   ASSERT_FALSE(pids.empty());
@@ -183,6 +184,17 @@ TEST_P(SoundServerTest, TheServerHangsGoesOnAndDies) {
     size_t close = line.rfind(')');
     return close == std::string::npos ? '?' : line[close + 2];
   };
+  std::string whyNot;
+  auto feeder = Feeder::Start(MakeRamp(0, 10 * SampleRate), whyNot);
+  auto recorder = MonitorRecorder::Start(whyNot, SoundServer::MicSource);
+  ASSERT_TRUE(feeder && recorder) << whyNot;
+  auto grows = [&] {
+    size_t before = recorder->Size();
+    std::this_thread::sleep_for(200ms);
+    return recorder->Size() > before;
+  };
+  ASSERT_TRUE(grows());
+
   server->Pause();
   for (pid_t pid : pids) {
     for (int i = 0; i < 100 && state(pid) != 'T'; ++i) {
@@ -190,11 +202,21 @@ TEST_P(SoundServerTest, TheServerHangsGoesOnAndDies) {
     }
     EXPECT_EQ(state(pid), 'T') << pid;
   }
+  EXPECT_FALSE(grows());
+  Clock::time_point start = Clock::now();
+  feeder.reset();
+  EXPECT_LT(Ms(Clock::now() - start), 500.0) << "a hung server held the feeder's end";
   server->Resume();
+  EXPECT_TRUE(grows());
   EXPECT_TRUE(server->Pactl("info"));
+
   server->Kill();
   EXPECT_TRUE(server->Pids().empty());
   EXPECT_FALSE(server->Pactl("info"));
+  EXPECT_FALSE(grows());
+  start = Clock::now();
+  recorder.reset();
+  EXPECT_LT(Ms(Clock::now() - start), 500.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(EachKind, SoundServerTest,
