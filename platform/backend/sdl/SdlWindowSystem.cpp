@@ -3,6 +3,7 @@
 #include <SDL_shape.h>
 
 #include <algorithm>
+#include <string_view>
 
 #include "platform/Messages.h"
 
@@ -39,7 +40,11 @@ SDL_Rect ToSdl(const TRect& r) {
 
 SdlWindowSystem::SdlWindowSystem() {
   // Without this SDL may present through a GL texture, and shaped windows lose their shape.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // Wayland has no shaped windows, and SDL no window surface there but through a renderer.
+  if (std::string_view(SDL_GetCurrentVideoDriver() != nullptr ? SDL_GetCurrentVideoDriver() : "") !=
+      "wayland") {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  }
   // A press on a window that has no focus yet is still a press.
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
 }

@@ -15,7 +15,9 @@ namespace platform::sdl {
 // back buffer through its own window surface. Borderless windows are shaped windows, so a
 // shape can be set on them at any time; a shape on a bordered window is ignored.
 // Construct after SDL_Init(SDL_INIT_VIDEO) and before any window exists: the constructor sets
-// SDL_HINT_FRAMEBUFFER_ACCELERATION to "0", without which shaped windows lose their shape.
+// SDL_HINT_FRAMEBUFFER_ACCELERATION to "0", without which shaped windows lose their shape
+// (not on Wayland, which shapes no windows and where SDL presents only through a renderer:
+// there a borderless window shows its whole rectangle).
 // Events reach it through Route (install it on the loop driver, see SdlEnvironment).
 class SdlWindowSystem final : public WindowSystem {
  public:
