@@ -37,6 +37,12 @@ struct WindowParams {
   int Width = 1;  // client size
   int Height = 1;
   bool Borderless = false;
+  // A dialog box: its size is fixed, and the window manager offers no maximising.
+  bool Dialog = false;
+  // The window it belongs to (0: none): it stays above its owner and has no taskbar entry of
+  // its own.
+  NativeWindowId Owner = 0;
+  // What the window manager shows for it (taskbar, window switcher, title bar).
   std::string Title;
   // Input and window events for the window are posted to this target of the main loop.
   TargetId Target = 0;
@@ -47,7 +53,11 @@ struct IconImage {
   int Width = 0;
   int Height = 0;
   std::vector<uint8_t> Rgba;
+
+  bool operator==(const IconImage&) const = default;
 };
+// One icon drawn at several sizes; the window manager picks the size it shows.
+using IconSet = std::vector<IconImage>;
 
 // The seam to a windowing backend (SDL for real runs, headless for tests). GUI thread only.
 //
@@ -90,7 +100,7 @@ class WindowSystem {
   virtual void Minimize(NativeWindowId window) = 0;
   virtual void Restore(NativeWindowId window) = 0;
   virtual void SetCursor(NativeWindowId window, TCursor cursor) = 0;
-  virtual void SetIcon(NativeWindowId window, const IconImage& icon) = 0;
+  virtual void SetIcon(NativeWindowId window, const IconSet& icons) = 0;
 
   // The pointer's screen position and its held buttons (kButton* flags), as of now.
   virtual TPoint PointerPosition() = 0;

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/Messages.h"
+#include "platform/backend/sdl/X11WindowHints.h"
 
 namespace platform::sdl {
 
@@ -83,6 +84,9 @@ SDL_Window* SdlWindowSystem::NativeHandle(NativeWindowId window) const {
 
 bool SdlWindowSystem::Open(Window& w) {
   Uint32 flags = SDL_WINDOW_HIDDEN;
+  if (NativeHandle(w.Owner) != nullptr) {
+    flags |= SDL_WINDOW_SKIP_TASKBAR;  // the owner's entry stands for it
+  }
   if (w.Borderless) {
     // Shaped windows take unsigned coordinates and start off screen; the position is set once
     // the shape is (ApplyShape).
@@ -103,6 +107,7 @@ bool SdlWindowSystem::Open(Window& w) {
     return false;
   }
   w.SdlId = SDL_GetWindowID(w.Handle);
+  ApplyOwner(w);
   ApplyShape(w);
   SDL_SetWindowPosition(w.Handle, w.Left, w.Top);
   ApplyIcon(w);
@@ -123,6 +128,8 @@ NativeWindowId SdlWindowSystem::CreateWindow(const WindowParams& params) {
   Window w;
   w.Target = params.Target;
   w.Borderless = params.Borderless;
+  w.Dialog = params.Dialog;
+  w.Owner = params.Owner;
   w.Left = params.Left;
   w.Top = params.Top;
   w.Width = std::max(params.Width, 1);
@@ -392,9 +399,26 @@ void SdlWindowSystem::SetCursor(NativeWindowId window, TCursor cursor) {
   }
 }
 
+void SdlWindowSystem::ApplyOwner(Window& w) {
+  if (w.Dialog) {
+    MarkX11Dialog(w.Handle);
+  }
+  // Transient for its owner: it stays above it, and goes with it.
+  if (SDL_Window* owner = NativeHandle(w.Owner)) {
+    SDL_SetWindowModalFor(w.Handle, owner);
+  }
+}
+
 void SdlWindowSystem::ApplyIcon(Window& w) {
-  const IconImage& icon = w.Icon;
-  if (w.Handle == nullptr || icon.Width <= 0 || icon.Height <= 0 ||
+  if (w.Handle == nullptr || w.Icons == nullptr || w.Icons->empty()) {
+    return;
+  }
+  // X11 takes every size at once. Elsewhere SDL takes one: the first, the icon's own size.
+  if (SetX11Icons(w.Handle, *w.Icons)) {
+    return;
+  }
+  const IconImage& icon = w.Icons->front();
+  if (icon.Width <= 0 || icon.Height <= 0 ||
       icon.Rgba.size() < static_cast<size_t>(icon.Width) * icon.Height * 4) {
     return;
   }
@@ -407,9 +431,13 @@ void SdlWindowSystem::ApplyIcon(Window& w) {
   }
 }
 
-void SdlWindowSystem::SetIcon(NativeWindowId window, const IconImage& icon) {
+void SdlWindowSystem::SetIcon(NativeWindowId window, const IconSet& icons) {
   if (Window* w = Get(window)) {
-    w->Icon = icon;
+    // Every window shows the application's icon: one copy serves them all.
+    if (lastIcons_ == nullptr || *lastIcons_ != icons) {
+      lastIcons_ = std::make_shared<const IconSet>(icons);
+    }
+    w->Icons = lastIcons_;
     ApplyIcon(*w);
   }
 }

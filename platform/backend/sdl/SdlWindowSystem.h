@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,7 @@ class SdlWindowSystem final : public WindowSystem {
   void Minimize(NativeWindowId window) override;
   void Restore(NativeWindowId window) override;
   void SetCursor(NativeWindowId window, TCursor cursor) override;
-  void SetIcon(NativeWindowId window, const IconImage& icon) override;
+  void SetIcon(NativeWindowId window, const IconSet& icons) override;
   TPoint PointerPosition() override;
   uint32_t PointerButtons() override;
   TSize ScreenSize() override;
@@ -54,6 +55,8 @@ class SdlWindowSystem final : public WindowSystem {
     Uint32 SdlId = 0;
     TargetId Target = 0;
     bool Borderless = false;
+    bool Dialog = false;
+    NativeWindowId Owner = 0;
     bool Shaped = false;
     bool Visible = false;
     int Left = 0;
@@ -63,7 +66,7 @@ class SdlWindowSystem final : public WindowSystem {
     std::string Title;
     std::vector<TRect> Shape;
     TCursor Cursor = crDefault;
-    IconImage Icon;
+    std::shared_ptr<const IconSet> Icons;  // shared by the windows that show the same icon
     // What was presented while no window surface could hold it (before the window is first
     // shown, or while it is made again); shown and let go once there is one. Otherwise the
     // window surface itself keeps the image for exposes.
@@ -75,6 +78,7 @@ class SdlWindowSystem final : public WindowSystem {
   void Close(Window& window);
   void ApplyShape(Window& window);
   void ApplyIcon(Window& window);
+  void ApplyOwner(Window& window);
   // False when the image could not reach the window surface.
   bool Blit(Window& window, const PixelBuffer& source, const TRect& area);
   void Refresh(Window& window);
@@ -84,6 +88,7 @@ class SdlWindowSystem final : public WindowSystem {
   std::map<NativeWindowId, Window> windows_;
   NativeWindowId nextId_ = 1;
   std::map<int, SDL_Cursor*> cursors_;
+  std::shared_ptr<const IconSet> lastIcons_;
   NativeWindowId pressed_ = 0;  // the window that got the last press, for double clicks
 };
 
