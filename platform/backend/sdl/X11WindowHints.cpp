@@ -43,6 +43,19 @@ void MarkX11Dialog(SDL_Window* window) {
   Atom dialog = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DIALOG", False);
   XChangeProperty(display, xwindow, type, XA_ATOM, 32, PropModeReplace,
                   reinterpret_cast<unsigned char*>(&dialog), 1);
+  // The older hints, which window managers read for their buttons: a title, a frame and a
+  // close button; move and close, but no resizing, maximising or minimising.
+  constexpr unsigned long kFunctionsAndDecorations = 1 | 2;
+  constexpr unsigned long kMove = 4;
+  constexpr unsigned long kClose = 32;
+  constexpr unsigned long kBorder = 2;
+  constexpr unsigned long kTitle = 8;
+  constexpr unsigned long kMenu = 16;
+  unsigned long motif[5] = {kFunctionsAndDecorations, kMove | kClose, kBorder | kTitle | kMenu, 0,
+                            0};
+  Atom hints = XInternAtom(display, "_MOTIF_WM_HINTS", False);
+  XChangeProperty(display, xwindow, hints, hints, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(motif), 5);
   XFlush(display);
 }
 

@@ -9,8 +9,9 @@
 
 namespace platform::sdl {
 
-// Marks the window as a dialog box (_NET_WM_WINDOW_TYPE_DIALOG). Call it before the window
-// is first shown: window managers read the type when they take the window on.
+// Marks the window as a dialog box (_NET_WM_WINDOW_TYPE_DIALOG) that can be moved and closed
+// but not resized, maximised or minimised (_MOTIF_WM_HINTS). Call it before the window is
+// first shown: window managers read both when they take the window on.
 void MarkX11Dialog(SDL_Window* window);
 
 // Sets _NET_WM_ICON to every image of `icons` that is whole (a positive size of at most 1024
