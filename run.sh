@@ -15,6 +15,6 @@ if [ -f build/CMakeCache.txt ]; then
 else
   configure build -DORLENVO_BUILD_TESTS=OFF -DORLENVO_BUILD_BENCHMARKS=OFF
 fi
-# The program and what installs with it (the manual page), so that cmake --install works.
-cmake --build build -j "$jobs" --target orlenvo orlenvo_manpage
+# The program and what installs with it (manual page, change log): cmake --install works.
+cmake --build build -j "$jobs" --target orlenvo orlenvo_desktop_files
 exec build/orlenvo "$@"
