@@ -128,6 +128,10 @@ void TForm::HandleNeeded() {
   }
   popupParent_ = nullptr;  // read once: the form it names may go before this one
   params.Title = NativeTitle();
+  // Where the form shows the drag cursor, a press moves it (the skinned surface's drag).
+  params.MovesWindowAt = [this, alive = alive_](TPoint client) {
+    return *alive && CursorAt(client) == crDrag;
+  };
   params.Target = target_;
   window_ = ws->CreateWindow(params);
   if (window_ == 0) {

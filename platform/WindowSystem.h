@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,10 @@ struct WindowParams {
   NativeWindowId Owner = 0;
   // What the window manager shows for it (taskbar, window switcher, title bar).
   std::string Title;
+  // Whether a left press at a client point moves the window. Systems on which the program
+  // cannot place its windows itself (Wayland) hand such presses to their own move, and the
+  // press is not posted; elsewhere the program moves the window (TForm's drag).
+  std::function<bool(TPoint client)> MovesWindowAt;
   // Input and window events for the window are posted to this target of the main loop.
   TargetId Target = 0;
 };

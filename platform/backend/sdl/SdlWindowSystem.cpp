@@ -108,6 +108,7 @@ bool SdlWindowSystem::Open(Window& w) {
   }
   w.SdlId = SDL_GetWindowID(w.Handle);
   ApplyOwner(w);
+  ApplyMoveHitTest(w);
   ApplyShape(w);
   SDL_SetWindowPosition(w.Handle, w.Left, w.Top);
   ApplyIcon(w);
@@ -135,6 +136,7 @@ NativeWindowId SdlWindowSystem::CreateWindow(const WindowParams& params) {
   w.Width = std::max(params.Width, 1);
   w.Height = std::max(params.Height, 1);
   w.Title = params.Title;
+  w.MovesWindowAt = params.MovesWindowAt;
   // The SDL window is made when the window is first shown: one that never shows (a form kept
   // hidden) costs no system window, surface or round trips.
   NativeWindowId id = nextId_++;
@@ -407,6 +409,23 @@ void SdlWindowSystem::ApplyOwner(Window& w) {
   if (SDL_Window* owner = NativeHandle(w.Owner)) {
     SDL_SetWindowModalFor(w.Handle, owner);
   }
+}
+
+void SdlWindowSystem::ApplyMoveHitTest(Window& w) {
+  // Only Wayland keeps the program from placing its windows; elsewhere TForm's drag moves them.
+  if (!w.MovesWindowAt || std::string_view(SDL_GetCurrentVideoDriver()) != "wayland") {
+    return;
+  }
+  // Asked on each press; a draggable point starts the compositor's move. The window record
+  // stays where it is in the map for the SDL window's lifetime.
+  SDL_SetWindowHitTest(
+      w.Handle,
+      [](SDL_Window*, const SDL_Point* point, void* data) {
+        const auto* window = static_cast<const Window*>(data);
+        return window->MovesWindowAt(TPoint{point->x, point->y}) ? SDL_HITTEST_DRAGGABLE
+                                                                 : SDL_HITTEST_NORMAL;
+      },
+      &w);
 }
 
 void SdlWindowSystem::ApplyIcon(Window& w) {

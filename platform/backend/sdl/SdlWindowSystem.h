@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -64,6 +65,7 @@ class SdlWindowSystem final : public WindowSystem {
     int Width = 0;
     int Height = 0;
     std::string Title;
+    std::function<bool(TPoint)> MovesWindowAt;
     std::vector<TRect> Shape;
     TCursor Cursor = crDefault;
     std::shared_ptr<const IconSet> Icons;  // shared by the windows that show the same icon
@@ -79,6 +81,7 @@ class SdlWindowSystem final : public WindowSystem {
   void ApplyShape(Window& window);
   void ApplyIcon(Window& window);
   void ApplyOwner(Window& window);
+  void ApplyMoveHitTest(Window& window);
   // False when the image could not reach the window surface.
   bool Blit(Window& window, const PixelBuffer& source, const TRect& area);
   void Refresh(Window& window);
