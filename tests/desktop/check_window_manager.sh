@@ -22,12 +22,8 @@ fail() {
 }
 
 # A display of our own, so that the window manager moves nobody else's windows.
-exec 5>"$work/display"
-Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-for i in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "Xvfb did not start"; exit 1; }
-export DISPLAY=":$(head -n 1 "$work/display")"
+source "$(dirname "$0")/private_display.sh"
+start_private_display "$work/xvfb.log"
 openbox >"$work/openbox.log" 2>&1 &
 pids+=($!)
 for i in $(seq 100); do

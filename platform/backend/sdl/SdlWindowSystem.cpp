@@ -39,11 +39,15 @@ SDL_Rect ToSdl(const TRect& r) {
 
 }  // namespace
 
+bool SdlWindowSystem::Wayland() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver != nullptr && std::string_view(driver) == "wayland";
+}
+
 SdlWindowSystem::SdlWindowSystem() {
   // Without this SDL may present through a GL texture, and shaped windows lose their shape.
   // Wayland has no shaped windows, and SDL no window surface there but through a renderer.
-  if (std::string_view(SDL_GetCurrentVideoDriver() != nullptr ? SDL_GetCurrentVideoDriver() : "") !=
-      "wayland") {
+  if (!Wayland()) {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   }
   // A press on a window that has no focus yet is still a press.
@@ -87,7 +91,7 @@ bool SdlWindowSystem::Open(Window& w) {
   if (NativeHandle(w.Owner) != nullptr) {
     flags |= SDL_WINDOW_SKIP_TASKBAR;  // the owner's entry stands for it
   }
-  if (w.Borderless) {
+  if (w.Borderless && !Wayland()) {
     // Shaped windows take unsigned coordinates and start off screen; the position is set once
     // the shape is (ApplyShape).
     w.Handle =
@@ -99,6 +103,12 @@ bool SdlWindowSystem::Open(Window& w) {
       w.Handle = SDL_CreateWindow(w.Title.c_str(), w.Left, w.Top, w.Width, w.Height,
                                   flags | SDL_WINDOW_BORDERLESS);
     }
+  } else if (w.Borderless) {
+    // Wayland shapes no windows. (SDL's try would make a window and drop it again, and the
+    // decoration library can call back into the dropped one.)
+    w.Shaped = false;
+    w.Handle = SDL_CreateWindow(w.Title.c_str(), w.Left, w.Top, w.Width, w.Height,
+                                flags | SDL_WINDOW_BORDERLESS);
   } else {
     w.Shaped = false;
     w.Handle = SDL_CreateWindow(w.Title.c_str(), w.Left, w.Top, w.Width, w.Height, flags);
@@ -413,7 +423,7 @@ void SdlWindowSystem::ApplyOwner(Window& w) {
 
 void SdlWindowSystem::ApplyMoveHitTest(Window& w) {
   // Only Wayland keeps the program from placing its windows; elsewhere TForm's drag moves them.
-  if (!w.MovesWindowAt || std::string_view(SDL_GetCurrentVideoDriver()) != "wayland") {
+  if (!w.MovesWindowAt || !Wayland()) {
     return;
   }
   // Asked on each press; a draggable point starts the compositor's move. The window record

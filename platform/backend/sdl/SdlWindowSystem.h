@@ -74,6 +74,7 @@ class SdlWindowSystem final : public WindowSystem {
     // window surface itself keeps the image for exposes.
     PixelBuffer Pending;
   };
+  static bool Wayland();  // SDL shows its windows through Wayland
   Window* Get(NativeWindowId window);
   Window* FindSdl(Uint32 sdlId, NativeWindowId* id);
   bool Open(Window& window);
