@@ -2,9 +2,10 @@
 # Builds the Debian package from the build tree and checks that it holds every expected file
 # under /usr with sane modes, that its control fields name the package and what it needs, and
 # that lintian finds nothing to warn of (hardening included).
-#   check_deb.sh BUILD_DIR OUT_DIR EXPECTED_LIST
+#   check_deb.sh BUILD_DIR OUT_DIR EXPECTED_LIST [SANITIZED]
+# SANITIZED 1: the build is a sanitizer build, which leaves out fortified calls.
 set -euo pipefail
-build=$1 out=$2 list=$3
+build=$1 out=$2 list=$3 sanitized=${4:-0}
 
 rm -rf "$out"
 mkdir -p "$out"
@@ -62,6 +63,9 @@ fi
 # Errors and warnings fail, and so do the hardening tags, which lintian counts as information.
 if command -v lintian >/dev/null; then
   report=$(lintian --display-info --tag-display-limit 0 "$deb" 2>&1 || true)
+  if [ "$sanitized" = 1 ]; then
+    report=$(grep -v 'hardening-no-fortify-functions' <<<"$report" || true)
+  fi
   if grep -E '^(E|W): |hardening-' <<<"$report"; then
     fail "lintian complains"
   fi

@@ -79,6 +79,11 @@ click_at() {
 pointer_to 1015 760
 pointer_to 500 400
 
+# In a sanitizer build: SDL presents through the GL driver on Wayland, which is unloaded at
+# exit, so its allocations cannot be told apart from the program's; leaks are checked on X11.
+if [ -n "${ASAN_OPTIONS:-}" ]; then
+  export ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0"
+fi
 WAYLAND_DISPLAY=orlenvo-test SDL_VIDEODRIVER=wayland SDL_AUDIODRIVER=dummy "$program" \
   >"$work/program.log" 2>&1 &
 pid=$!
