@@ -6,6 +6,8 @@ TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
   pulseaudio pulseaudio-utils pipewire wireplumber pipewire-pulse dbus-user-session libxtst-dev
   espeak-ng sox
   desktop-file-utils appstream man-db dpkg-dev file)
+# The window manager, compositor and package checker that the desktop tests run.
+TEST_PACKAGES+=(openbox weston lintian)
 
 ensure_packages() {
   local missing=()

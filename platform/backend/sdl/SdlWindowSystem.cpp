@@ -3,8 +3,10 @@
 #include <SDL_shape.h>
 
 #include <algorithm>
+#include <string_view>
 
 #include "platform/Messages.h"
+#include "platform/backend/sdl/X11WindowHints.h"
 
 namespace platform::sdl {
 
@@ -37,9 +39,17 @@ SDL_Rect ToSdl(const TRect& r) {
 
 }  // namespace
 
+bool SdlWindowSystem::Wayland() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver != nullptr && std::string_view(driver) == "wayland";
+}
+
 SdlWindowSystem::SdlWindowSystem() {
   // Without this SDL may present through a GL texture, and shaped windows lose their shape.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // Wayland has no shaped windows, and SDL no window surface there but through a renderer.
+  if (!Wayland()) {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  }
   // A press on a window that has no focus yet is still a press.
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
 }
@@ -78,7 +88,10 @@ SDL_Window* SdlWindowSystem::NativeHandle(NativeWindowId window) const {
 
 bool SdlWindowSystem::Open(Window& w) {
   Uint32 flags = SDL_WINDOW_HIDDEN;
-  if (w.Borderless) {
+  if (NativeHandle(w.Owner) != nullptr) {
+    flags |= SDL_WINDOW_SKIP_TASKBAR;  // the owner's entry stands for it
+  }
+  if (w.Borderless && !Wayland()) {
     // Shaped windows take unsigned coordinates and start off screen; the position is set once
     // the shape is (ApplyShape).
     w.Handle =
@@ -90,6 +103,12 @@ bool SdlWindowSystem::Open(Window& w) {
       w.Handle = SDL_CreateWindow(w.Title.c_str(), w.Left, w.Top, w.Width, w.Height,
                                   flags | SDL_WINDOW_BORDERLESS);
     }
+  } else if (w.Borderless) {
+    // Wayland shapes no windows. (SDL's try would make a window and drop it again, and the
+    // decoration library can call back into the dropped one.)
+    w.Shaped = false;
+    w.Handle = SDL_CreateWindow(w.Title.c_str(), w.Left, w.Top, w.Width, w.Height,
+                                flags | SDL_WINDOW_BORDERLESS);
   } else {
     w.Shaped = false;
     w.Handle = SDL_CreateWindow(w.Title.c_str(), w.Left, w.Top, w.Width, w.Height, flags);
@@ -98,6 +117,8 @@ bool SdlWindowSystem::Open(Window& w) {
     return false;
   }
   w.SdlId = SDL_GetWindowID(w.Handle);
+  ApplyOwner(w);
+  ApplyMoveHitTest(w);
   ApplyShape(w);
   SDL_SetWindowPosition(w.Handle, w.Left, w.Top);
   ApplyIcon(w);
@@ -118,11 +139,14 @@ NativeWindowId SdlWindowSystem::CreateWindow(const WindowParams& params) {
   Window w;
   w.Target = params.Target;
   w.Borderless = params.Borderless;
+  w.Dialog = params.Dialog;
+  w.Owner = params.Owner;
   w.Left = params.Left;
   w.Top = params.Top;
   w.Width = std::max(params.Width, 1);
   w.Height = std::max(params.Height, 1);
   w.Title = params.Title;
+  w.MovesWindowAt = params.MovesWindowAt;
   // The SDL window is made when the window is first shown: one that never shows (a form kept
   // hidden) costs no system window, surface or round trips.
   NativeWindowId id = nextId_++;
@@ -387,9 +411,43 @@ void SdlWindowSystem::SetCursor(NativeWindowId window, TCursor cursor) {
   }
 }
 
+void SdlWindowSystem::ApplyOwner(Window& w) {
+  if (w.Dialog) {
+    MarkX11Dialog(w.Handle);
+  }
+  // Transient for its owner: it stays above it, and goes with it.
+  if (SDL_Window* owner = NativeHandle(w.Owner)) {
+    SDL_SetWindowModalFor(w.Handle, owner);
+  }
+}
+
+void SdlWindowSystem::ApplyMoveHitTest(Window& w) {
+  // Only Wayland keeps the program from placing its windows; elsewhere TForm's drag moves them.
+  if (!w.MovesWindowAt || !Wayland()) {
+    return;
+  }
+  // Asked on each press; a draggable point starts the compositor's move. The window record
+  // stays where it is in the map for the SDL window's lifetime.
+  SDL_SetWindowHitTest(
+      w.Handle,
+      [](SDL_Window*, const SDL_Point* point, void* data) {
+        const auto* window = static_cast<const Window*>(data);
+        return window->MovesWindowAt(TPoint{point->x, point->y}) ? SDL_HITTEST_DRAGGABLE
+                                                                 : SDL_HITTEST_NORMAL;
+      },
+      &w);
+}
+
 void SdlWindowSystem::ApplyIcon(Window& w) {
-  const IconImage& icon = w.Icon;
-  if (w.Handle == nullptr || icon.Width <= 0 || icon.Height <= 0 ||
+  if (w.Handle == nullptr || w.Icons == nullptr || w.Icons->empty()) {
+    return;
+  }
+  // X11 takes every size at once. Elsewhere SDL takes one: the first, the icon's own size.
+  if (SetX11Icons(w.Handle, *w.Icons)) {
+    return;
+  }
+  const IconImage& icon = w.Icons->front();
+  if (icon.Width <= 0 || icon.Height <= 0 ||
       icon.Rgba.size() < static_cast<size_t>(icon.Width) * icon.Height * 4) {
     return;
   }
@@ -402,9 +460,13 @@ void SdlWindowSystem::ApplyIcon(Window& w) {
   }
 }
 
-void SdlWindowSystem::SetIcon(NativeWindowId window, const IconImage& icon) {
+void SdlWindowSystem::SetIcon(NativeWindowId window, const IconSet& icons) {
   if (Window* w = Get(window)) {
-    w->Icon = icon;
+    // Every window shows the application's icon: one copy serves them all.
+    if (lastIcons_ == nullptr || *lastIcons_ != icons) {
+      lastIcons_ = std::make_shared<const IconSet>(icons);
+    }
+    w->Icons = lastIcons_;
     ApplyIcon(*w);
   }
 }
