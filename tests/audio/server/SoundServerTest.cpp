@@ -126,11 +126,14 @@ TEST_P(SoundServerTest, ARampFedToTheMicrophoneComesBackSampleForSampleWithItsTi
 
   // Both instruments tell when each sample was rendered: they agree within a few ms (even on a
   // loaded machine with two cores), the times rise at the sample rate and lie within the run.
+  // PipeWire tells times to within about two of its graph cycles, 128 frames (5.8 ms) at the
+  // least here.
+  const double agreeMs = GetParam() == ServerKind::PipeWire ? 2 * 5.8 + 4.0 : 8.0;
   for (size_t i : {size_t{0}, size_t{11025}, ramp.size() - 1}) {
     std::optional<Clock::time_point> fed = feeder->TimeOfSample(static_cast<int64_t>(i));
     std::optional<Clock::time_point> heard = recorder->TimeOf(*first + i);
     ASSERT_TRUE(fed && heard);
-    EXPECT_NEAR(Ms(*heard - *fed), 0.0, 8.0) << "sample " << i;
+    EXPECT_NEAR(Ms(*heard - *fed), 0.0, agreeMs) << "sample " << i;
     EXPECT_GT(*fed, before);
     EXPECT_LT(*fed, after);
     std::optional<int64_t> at = feeder->SampleAt(*fed + 1ms);
