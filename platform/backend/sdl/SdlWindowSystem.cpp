@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/Messages.h"
+#include "platform/ScaledImage.h"
 
 namespace platform::sdl {
 
@@ -37,7 +38,8 @@ SDL_Rect ToSdl(const TRect& r) {
 
 }  // namespace
 
-SdlWindowSystem::SdlWindowSystem() {
+SdlWindowSystem::SdlWindowSystem(int scale, FontEngine* sharpText)
+    : scale_(std::max(scale, 1)), sharpText_(sharpText) {
   // Without this SDL may present through a GL texture, and shaped windows lose their shape.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // A press on a window that has no focus yet is still a press.
@@ -81,25 +83,27 @@ bool SdlWindowSystem::Open(Window& w) {
   if (w.Borderless) {
     // Shaped windows take unsigned coordinates and start off screen; the position is set once
     // the shape is (ApplyShape).
-    w.Handle =
-        SDL_CreateShapedWindow(w.Title.c_str(), 0, 0, static_cast<unsigned>(w.Width),
-                               static_cast<unsigned>(w.Height), flags | SDL_WINDOW_BORDERLESS);
+    w.Handle = SDL_CreateShapedWindow(
+        w.Title.c_str(), 0, 0, static_cast<unsigned>(w.Width * scale_),
+        static_cast<unsigned>(w.Height * scale_), flags | SDL_WINDOW_BORDERLESS);
     w.Shaped = w.Handle != nullptr;
     if (w.Handle == nullptr) {
       // No shape support: a plain borderless window.
-      w.Handle = SDL_CreateWindow(w.Title.c_str(), w.Left, w.Top, w.Width, w.Height,
-                                  flags | SDL_WINDOW_BORDERLESS);
+      w.Handle =
+          SDL_CreateWindow(w.Title.c_str(), w.Left * scale_, w.Top * scale_, w.Width * scale_,
+                           w.Height * scale_, flags | SDL_WINDOW_BORDERLESS);
     }
   } else {
     w.Shaped = false;
-    w.Handle = SDL_CreateWindow(w.Title.c_str(), w.Left, w.Top, w.Width, w.Height, flags);
+    w.Handle = SDL_CreateWindow(w.Title.c_str(), w.Left * scale_, w.Top * scale_, w.Width * scale_,
+                                w.Height * scale_, flags);
   }
   if (w.Handle == nullptr) {
     return false;
   }
   w.SdlId = SDL_GetWindowID(w.Handle);
   ApplyShape(w);
-  SDL_SetWindowPosition(w.Handle, w.Left, w.Top);
+  SDL_SetWindowPosition(w.Handle, w.Left * scale_, w.Top * scale_);
   ApplyIcon(w);
   if (w.Visible) {
     SDL_ShowWindow(w.Handle);
@@ -149,18 +153,27 @@ bool SdlWindowSystem::Blit(Window& w, const PixelBuffer& source, const TRect& ar
   if (clip.IsEmpty()) {
     return true;
   }
+  const PixelBuffer* image = &source;
+  TRect part = clip;
+  PixelBuffer scaled;
+  if (scale_ > 1) {
+    scaled = ScaledArea(source, clip, scale_, sharpText_);
+    image = &scaled;
+    part = scaled.BoundsRect();
+  }
   // SDL only reads through the surface it is given.
-  SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(source.Data()),
-                                                         source.Width(), source.Height(), 32,
-                                                         source.Pitch(), SDL_PIXELFORMAT_XBGR8888);
+  SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(image->Data()),
+                                                         image->Width(), image->Height(), 32,
+                                                         image->Pitch(), SDL_PIXELFORMAT_XBGR8888);
   if (from == nullptr) {
     return false;
   }
-  SDL_Rect rect = ToSdl(clip);
-  SDL_Rect to = rect;
+  SDL_Rect rect = ToSdl(part);
+  SDL_Rect shown = ToSdl(ScaledRect(clip, scale_));
+  SDL_Rect to = shown;
   SDL_BlitSurface(from, &rect, target, &to);
   SDL_FreeSurface(from);
-  SDL_UpdateWindowSurfaceRects(w.Handle, &rect, 1);
+  SDL_UpdateWindowSurfaceRects(w.Handle, &shown, 1);
   return true;
 }
 
@@ -189,7 +202,14 @@ void SdlWindowSystem::KeepImage(Window& w) {
   if (SDL_ConvertPixels(surface->w, surface->h, surface->format->format, surface->pixels,
                         surface->pitch, SDL_PIXELFORMAT_XBGR8888, image.Data(),
                         image.Pitch()) == 0) {
-    w.Pending = std::move(image);
+    // Kept in the program's pixels: one of each block.
+    PixelBuffer kept(w.Width, w.Height);
+    for (int y = 0; y < w.Height; ++y) {
+      for (int x = 0; x < w.Width; ++x) {
+        kept.Set(x, y, image.At(x * scale_, y * scale_));
+      }
+    }
+    w.Pending = std::move(kept);
   }
   SDL_UnlockSurface(surface);
 }
@@ -207,6 +227,7 @@ void SdlWindowSystem::Present(NativeWindowId window, const PixelBuffer& pixels, 
     w->Pending = pixels;
   } else {
     w->Pending.CopyFrom(pixels, area, area.Left, area.Top, w->Pending.BoundsRect());
+    w->Pending.SetTextRuns(pixels.TextRuns());  // those that no longer stand are passed over
   }
   Refresh(*w);
 }
@@ -215,8 +236,8 @@ void SdlWindowSystem::ApplyShape(Window& w) {
   if (!w.Shaped || w.Handle == nullptr) {
     return;
   }
-  SDL_Surface* mask =
-      SDL_CreateRGBSurfaceWithFormat(0, w.Width, w.Height, 32, SDL_PIXELFORMAT_RGBA32);
+  SDL_Surface* mask = SDL_CreateRGBSurfaceWithFormat(0, w.Width * scale_, w.Height * scale_, 32,
+                                                     SDL_PIXELFORMAT_RGBA32);
   if (mask == nullptr) {
     return;
   }
@@ -226,7 +247,7 @@ void SdlWindowSystem::ApplyShape(Window& w) {
     SDL_FillRect(mask, nullptr, opaque);
   } else {
     for (const TRect& r : w.Shape) {
-      SDL_Rect rect = ToSdl(Intersect(r, Bounds(0, 0, w.Width, w.Height)));
+      SDL_Rect rect = ToSdl(ScaledRect(Intersect(r, Bounds(0, 0, w.Width, w.Height)), scale_));
       if (rect.w > 0 && rect.h > 0) {
         SDL_FillRect(mask, &rect, opaque);
       }
@@ -238,7 +259,7 @@ void SdlWindowSystem::ApplyShape(Window& w) {
   SDL_SetWindowShape(w.Handle, mask, &mode);
   SDL_FreeSurface(mask);
   // The first shape moves a shaped window from its off-screen start: put it where it belongs.
-  SDL_SetWindowPosition(w.Handle, w.Left, w.Top);
+  SDL_SetWindowPosition(w.Handle, w.Left * scale_, w.Top * scale_);
 }
 
 void SdlWindowSystem::SetShape(NativeWindowId window, const std::vector<TRect>& rects) {
@@ -281,7 +302,7 @@ void SdlWindowSystem::Move(NativeWindowId window, int left, int top) {
     w->Left = left;
     w->Top = top;
     if (w->Handle != nullptr) {
-      SDL_SetWindowPosition(w->Handle, left, top);
+      SDL_SetWindowPosition(w->Handle, left * scale_, top * scale_);
     }
   }
 }
@@ -297,7 +318,7 @@ void SdlWindowSystem::Resize(NativeWindowId window, int width, int height) {
     return;
   }
   KeepImage(*w);  // a new size gives the window a new, blank surface
-  SDL_SetWindowSize(w->Handle, w->Width, w->Height);
+  SDL_SetWindowSize(w->Handle, w->Width * scale_, w->Height * scale_);
   w->Pending.Resize(w->Width, w->Height);
   ApplyShape(*w);
 }
@@ -413,7 +434,7 @@ TPoint SdlWindowSystem::PointerPosition() {
   int x = 0;
   int y = 0;
   SDL_GetGlobalMouseState(&x, &y);
-  return {x, y};
+  return {UnscaledCoordinate(x, scale_), UnscaledCoordinate(y, scale_)};
 }
 
 uint32_t SdlWindowSystem::PointerButtons() {
@@ -436,7 +457,7 @@ TSize SdlWindowSystem::ScreenSize() {
   if (SDL_GetDisplayBounds(0, &bounds) != 0) {
     return {0, 0};
   }
-  return {bounds.w, bounds.h};
+  return {bounds.w / scale_, bounds.h / scale_};
 }
 
 bool SdlWindowSystem::Route(EventLoop& loop, const SDL_Event& event) {
@@ -446,7 +467,8 @@ bool SdlWindowSystem::Route(EventLoop& loop, const SDL_Event& event) {
       Window* w = FindSdl(event.motion.windowID, &id);
       if (w != nullptr) {
         loop.Post(w->Target, Message{WM_MOUSEMOVE, MouseFlags(event.motion.state),
-                                     MakePointParam(event.motion.x, event.motion.y)});
+                                     MakePointParam(UnscaledCoordinate(event.motion.x, scale_),
+                                                    UnscaledCoordinate(event.motion.y, scale_))});
       }
       return true;
     }
@@ -477,8 +499,9 @@ bool SdlWindowSystem::Route(EventLoop& loop, const SDL_Event& event) {
         msg = twice ? base + 2 : base;
         pressed_ = id;
       }
-      loop.Post(w->Target,
-                Message{msg, MouseFlags(buttons), MakePointParam(event.button.x, event.button.y)});
+      loop.Post(w->Target, Message{msg, MouseFlags(buttons),
+                                   MakePointParam(UnscaledCoordinate(event.button.x, scale_),
+                                                  UnscaledCoordinate(event.button.y, scale_))});
       return true;
     }
     case SDL_WINDOWEVENT: {

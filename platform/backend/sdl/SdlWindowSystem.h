@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/EventLoop.h"
+#include "platform/FontEngine.h"
 #include "platform/WindowSystem.h"
 
 namespace platform::sdl {
@@ -17,9 +18,14 @@ namespace platform::sdl {
 // Construct after SDL_Init(SDL_INIT_VIDEO) and before any window exists: the constructor sets
 // SDL_HINT_FRAMEBUFFER_ACCELERATION to "0", without which shaped windows lose their shape.
 // Events reach it through Route (install it on the loop driver, see SdlEnvironment).
+//
+// At a display scale n above 1 the program still works in its own pixels: every window is
+// shown n times as large with each pixel an n x n block (lines of text that `sharpText` can
+// draw again are drawn at n times their size), shapes are scaled with it, and pointer
+// positions, mouse events and the screen's size are divided by n before the program sees them.
 class SdlWindowSystem final : public WindowSystem {
  public:
-  SdlWindowSystem();
+  explicit SdlWindowSystem(int scale = 1, FontEngine* sharpText = nullptr);
   ~SdlWindowSystem() override;
 
   NativeWindowId CreateWindow(const WindowParams& params) override;
@@ -45,6 +51,7 @@ class SdlWindowSystem final : public WindowSystem {
   bool Route(EventLoop& loop, const SDL_Event& event);
 
   SDL_Window* NativeHandle(NativeWindowId window) const;
+  int Scale() const { return scale_; }
 
  private:
   struct Window {
@@ -79,6 +86,8 @@ class SdlWindowSystem final : public WindowSystem {
   void KeepImage(Window& window);
   SDL_Cursor* SystemCursor(TCursor cursor);
 
+  int scale_ = 1;
+  FontEngine* sharpText_ = nullptr;
   std::map<NativeWindowId, Window> windows_;
   NativeWindowId nextId_ = 1;
   std::map<int, SDL_Cursor*> cursors_;
