@@ -27,6 +27,7 @@
 #include "assets/BuiltInAssets.h"
 #include "assets/LZRW1KH.h"
 #include "platform/Graphics.h"
+#include "tests/platform/OwnDisplay.h"
 
 namespace {
 
@@ -486,62 +487,6 @@ TEST_F(EndToEndTest, APlaybackDeviceThatStopsWorkingIsReportedAndTheRecorderGoes
   EXPECT_EQ(WaitForExit(10s), 0);
 }
 
-// An X server of the program's own, of a given size, with white behind every window; the
-// desktop's resources (Xft.dpi) are set on it as a desktop sets them. It stays up while no
-// client is connected, keeping those resources.
-class OwnDisplay {
- public:
-  OwnDisplay(int width, int height, const std::string& resources) {
-    int ready[2];
-    if (pipe(ready) != 0) {
-      return;
-    }
-    std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    std::string fd = std::to_string(ready[1]);
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(ready[0]);
-      freopen("/dev/null", "w", stdout);
-      freopen("/dev/null", "w", stderr);
-      // The server picks a free display number and writes it to the pipe once it listens.
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
-             "tcp", "-wr", "-noreset", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(ready[1]);
-    std::string number;
-    char c = 0;
-    while (pid_ > 0 && read(ready[0], &c, 1) == 1 && c != '\n') {
-      number.push_back(c);
-    }
-    close(ready[0]);
-    if (number.empty()) {
-      return;
-    }
-    name_ = ":" + number;
-    if (!resources.empty() &&
-        !Shell("DISPLAY=" + name_ + " xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER " +
-               Quoted(resources))) {
-      name_.clear();
-    }
-  }
-  ~OwnDisplay() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  OwnDisplay(const OwnDisplay&) = delete;
-  OwnDisplay& operator=(const OwnDisplay&) = delete;
-
-  // ":N", or empty when the server did not come up.
-  const std::string& Name() const { return name_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string name_;
-};
-
 // The program on a dense screen: its own X server, DISPLAY pointing there for the program and
 // for the tools that click and look.
 class ScaledEndToEndTest : public EndToEndTest {
@@ -550,11 +495,8 @@ class ScaledEndToEndTest : public EndToEndTest {
     if (!Shell("command -v Xvfb >/dev/null && command -v xprop >/dev/null")) {
       GTEST_SKIP() << "needs Xvfb and xprop";
     }
-    display = std::make_unique<OwnDisplay>(width, height, resources);
+    display = std::make_unique<platform::testing::OwnDisplay>(width, height, resources);
     ASSERT_FALSE(display->Name().empty()) << "no X server of " << width << " x " << height;
-    const char* old = std::getenv("DISPLAY");
-    savedDisplay = old != nullptr ? std::optional<std::string>(old) : std::nullopt;
-    setenv("DISPLAY", display->Name().c_str(), 1);
     scale = expectedScale;
     EndToEndTest::SetUp();
     ASSERT_EQ(screenWidth, width);
@@ -563,11 +505,6 @@ class ScaledEndToEndTest : public EndToEndTest {
   void TearDown() override {
     EndToEndTest::TearDown();
     display.reset();
-    if (savedDisplay.has_value()) {
-      setenv("DISPLAY", savedDisplay->c_str(), 1);
-    } else {
-      unsetenv("DISPLAY");
-    }
   }
 
   // The screen pixels of the main window's rectangle outside its scaled mask that do not show
@@ -586,8 +523,7 @@ class ScaledEndToEndTest : public EndToEndTest {
     return leaks;
   }
 
-  std::unique_ptr<OwnDisplay> display;
-  std::optional<std::string> savedDisplay;
+  std::unique_ptr<platform::testing::OwnDisplay> display;
 };
 
 const platform::TRect kButtons[] = {platform::Bounds(8, 59, 105, 52), kRecButton,

@@ -6,6 +6,7 @@
 
 #include "platform/Messages.h"
 #include "platform/ScaledImage.h"
+#include "platform/backend/sdl/X11Pointer.h"
 
 namespace platform::sdl {
 
@@ -430,15 +431,31 @@ void SdlWindowSystem::SetIcon(NativeWindowId window, const IconImage& icon) {
   }
 }
 
+Uint32 SdlWindowSystem::GlobalMouseState(int* x, int* y) {
+  for (auto& [id, window] : windows_) {
+    if (window.Handle != nullptr) {
+      if (std::optional<X11PointerState> state = QueryX11Pointer(window.Handle)) {
+        *x = state->X;
+        *y = state->Y;
+        return state->Buttons;
+      }
+      break;
+    }
+  }
+  return SDL_GetGlobalMouseState(x, y);
+}
+
 TPoint SdlWindowSystem::PointerPosition() {
   int x = 0;
   int y = 0;
-  SDL_GetGlobalMouseState(&x, &y);
+  GlobalMouseState(&x, &y);
   return {UnscaledCoordinate(x, scale_), UnscaledCoordinate(y, scale_)};
 }
 
 uint32_t SdlWindowSystem::PointerButtons() {
-  Uint32 state = SDL_GetGlobalMouseState(nullptr, nullptr);
+  int x = 0;
+  int y = 0;
+  Uint32 state = GlobalMouseState(&x, &y);
   uint32_t buttons = 0;
   if ((state & SDL_BUTTON_LMASK) != 0) {
     buttons |= kButtonLeft;

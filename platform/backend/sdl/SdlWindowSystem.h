@@ -85,6 +85,9 @@ class SdlWindowSystem final : public WindowSystem {
   void Refresh(Window& window);
   void KeepImage(Window& window);
   SDL_Cursor* SystemCursor(TCursor cursor);
+  // The pointer's screen position and SDL button mask, from the X server when SDL shows our
+  // windows through X11 (SDL's own copy there lags behind), else from SDL.
+  Uint32 GlobalMouseState(int* x, int* y);
 
   int scale_ = 1;
   FontEngine* sharpText_ = nullptr;
