@@ -47,8 +47,9 @@ void RedrawSharp(PixelBuffer& out, const TextRun& run, const TRect& area, int sc
   FontSpec font = run.Font;
   font.Height *= scale;
   TSize big = engine.MeasureLine(font, run.Text);
-  // Centred on where the line stood: metrics of a larger size are not exact multiples.
-  int x = run.X * scale + (run.Extent.cx * scale - big.cx) / 2 - ox;
+  // Metrics of a larger size are not exact multiples: the line starts where it started (so the
+  // lines of a paragraph stay aligned) and is centred on its row.
+  int x = run.X * scale - ox;
   int y = run.Y * scale + (run.Extent.cy * scale - big.cy) / 2 - oy;
   engine.DrawLine(out, target, x, y, font, run.Text, run.Bgr);
 }

@@ -636,6 +636,16 @@ TEST_F(ScaledEndToEndTest, AMessageBoxIsTwiceAsLargeInTheMiddleOfTheScreen) {
   }
   EXPECT_GE(right - left + 1, 2 * 160 - 8);
   EXPECT_LE(std::abs((left + right) / 2 - 1024), 4);
+  // Its text is drawn at twice its size, not enlarged: some 2 x 2 blocks of the window (which
+  // starts at an even place) are not of one colour. Everything else of it is.
+  int finer = 0;
+  for (int y = 768 - 120; y < 768 + 120; y += 2) {
+    for (int x = left - left % 2; x < right; x += 2) {
+      uint32_t c = box.At(x, y);
+      finer += box.At(x + 1, y) != c || box.At(x, y + 1) != c || box.At(x + 1, y + 1) != c;
+    }
+  }
+  EXPECT_GT(finer, 100);
   ASSERT_TRUE(Shell("xdotool key Return"));
   ASSERT_TRUE(WaitFor([&] { return Shot().At(1024, 768) == 0xFFFFFF; }, 5s));
   ClickOff();
