@@ -54,7 +54,7 @@ void PixelBuffer::CopyFrom(const PixelBuffer& source, const TRect& from, int x, 
 
 void PixelBuffer::AddTextRun(TextRun run) {
   std::erase_if(textRuns_,
-                [&](const TextRun& old) { return !Intersect(old.Box, run.Box).IsEmpty(); });
+                [&](const TextRun& old) { return Intersect(old.Box, run.Box) == old.Box; });
   if (textRuns_.size() >= kMaxTextRuns) {
     textRuns_.erase(textRuns_.begin());
   }

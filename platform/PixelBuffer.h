@@ -40,9 +40,9 @@ class PixelBuffer {
   int Pitch() const { return width_ * 4; }
 
   // Lines of text drawn into the image, newest last, for a display that draws text sharper
-  // than the image's own pixels (see TextRun). Adding one forgets those it overlaps, and the
-  // oldest beyond kMaxTextRuns. Drawing other things does not forget them: a user checks that
-  // a run still stands.
+  // than the image's own pixels (see TextRun). Adding one forgets those that lie wholly inside
+  // it, and the oldest beyond kMaxTextRuns. Drawing other things does not forget them: a user
+  // checks that a run still stands (Holds) and draws those that do, oldest first.
   static constexpr size_t kMaxTextRuns = 32;
   const std::vector<TextRun>& TextRuns() const { return textRuns_; }
   void AddTextRun(TextRun run);

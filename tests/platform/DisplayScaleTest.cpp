@@ -112,9 +112,10 @@ TEST(ScaledImageTest, DisplayCoordinatesRoundTowardsMinusInfinity) {
 // A line noted as drawn, over a plain background, as a font engine with a display scale
 // leaves it.
 TextRun NoteLine(PixelBuffer& image, FontEngine& engine, const FontSpec& font, int x, int y,
-                 const char* text) {
+                 const char* text, TRect clip = Rect(0, 0, 1 << 20, 1 << 20)) {
   TSize extent = engine.MeasureLine(font, text);
-  TRect box = Intersect(Bounds(x, y, extent.cx, extent.cy), image.BoundsRect());
+  clip = Intersect(clip, image.BoundsRect());
+  TRect box = Intersect(Bounds(x, y, extent.cx, extent.cy), clip);
   auto pixels = [&] {
     std::vector<uint32_t> p;
     for (int py = box.Top; py < box.Bottom; ++py) {
@@ -125,7 +126,7 @@ TextRun NoteLine(PixelBuffer& image, FontEngine& engine, const FontSpec& font, i
     return p;
   };
   TextRun run{box, x, y, extent, font, text, 0x000000, pixels(), {}};
-  engine.DrawLine(image, image.BoundsRect(), x, y, font, text, 0x000000);
+  engine.DrawLine(image, clip, x, y, font, text, 0x000000);
   run.Drawn = pixels();
   image.AddTextRun(run);
   return run;
@@ -162,14 +163,25 @@ TEST(ScaledImageTest, TextThatStillStandsIsDrawnAgainAtTheLargerSizeNotEnlarged)
             ScaledArea(image, image.BoundsRect(), 2, nullptr));
 }
 
-TEST(ScaledImageTest, ANewLineOverAnOldOneReplacesItAndTheNotesStayFew) {
+TEST(ScaledImageTest, ALineDrawnAgainElsewhereLeavesTheOldOneBehindAndTheNotesStayFew) {
   FontEngine& box = FontEngine::BoxFont();
   const FontSpec font{"Sans", -8, false, false};
   PixelBuffer image(400, 20, 0xFFFFFF);
   NoteLine(image, box, font, 4, 3, "OK");
-  NoteLine(image, box, font, 5, 4, "OK");  // a pressed button's caption, one pixel lower
-  ASSERT_EQ(image.TextRuns().size(), 1u);
-  EXPECT_EQ(image.TextRuns()[0].X, 5);
+  NoteLine(image, box, font, 4, 3, "OK");  // the same line again: it replaces the first
+  EXPECT_EQ(image.TextRuns().size(), 1u);
+  // A pressed button's caption: its face filled again, the line one pixel lower.
+  image.Fill(Rect(0, 0, 30, 20), 0xFFFFFF);
+  NoteLine(image, box, font, 5, 4, "OK");
+  PixelBuffer expected(800, 40, 0xFFFFFF);
+  box.DrawLine(expected, expected.BoundsRect(), 10, 9, FontSpec{"Sans", -16, false, false}, "OK",
+               0x000000);
+  EXPECT_EQ(ScaledArea(image, image.BoundsRect(), 2, &box), expected);
+
+  // Part of it painted again (a repaint clipped to its right half): still sharp as a whole.
+  NoteLine(image, box, font, 5, 4, "OK", Rect(9, 0, 30, 20));
+  EXPECT_EQ(ScaledArea(image, image.BoundsRect(), 2, &box), expected);
+
   for (int i = 0; i < 100; ++i) {
     NoteLine(image, box, font, (i * 10) % 390, 10, "i");
   }
