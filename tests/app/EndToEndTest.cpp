@@ -488,7 +488,8 @@ TEST_F(EndToEndTest, APlaybackDeviceThatStopsWorkingIsReportedAndTheRecorderGoes
 }
 
 // The program on a dense screen: its own X server, DISPLAY pointing there for the program and
-// for the tools that click and look.
+// for the tools that click and look. Each test starts it with the size and desktop resources
+// it needs; Start skips or fails the test when that cannot be had, and the test returns then.
 class ScaledEndToEndTest : public EndToEndTest {
  protected:
   void Start(int width, int height, const std::string& resources, int expectedScale) {
@@ -532,6 +533,9 @@ const platform::TRect kButtons[] = {platform::Bounds(8, 59, 105, 52), kRecButton
 
 TEST_F(ScaledEndToEndTest, AtXftDpi192EverythingIsTwiceAsLargeAndATakeRecordsAndPlays) {
   Start(2048, 1536, "Xft.dpi:\t192\n", 2);
+  if (IsSkipped() || HasFatalFailure()) {
+    return;
+  }
   std::vector<int16_t> speech = Speech("Practice makes perfect. Say it again, slowly.");
   Launch({"Rirav"}, speech);
   // At the bottom right of the screen of 1024 x 768 that the program sees, each of its
@@ -603,6 +607,9 @@ TEST_F(ScaledEndToEndTest, AtXftDpi192EverythingIsTwiceAsLargeAndATakeRecordsAnd
 
 TEST_F(ScaledEndToEndTest, TheUsersScaleOverridesTheDesktopsOnALargerScreen) {
   Start(3072, 2304, "Xft.dpi:\t192\n", 3);
+  if (IsSkipped() || HasFatalFailure()) {
+    return;
+  }
   environment = {{"ORLENVO_SCALE", "3"}};
   Launch({"Rirav"}, {});
   EXPECT_EQ(mainLeft, 1024 - 166);
@@ -616,6 +623,9 @@ TEST_F(ScaledEndToEndTest, TheUsersScaleOverridesTheDesktopsOnALargerScreen) {
 
 TEST_F(ScaledEndToEndTest, AMessageBoxIsTwiceAsLargeInTheMiddleOfTheScreen) {
   Start(2048, 1536, "Xft.dpi:\t192\n", 2);
+  if (IsSkipped() || HasFatalFailure()) {
+    return;
+  }
   Launch({"Rirav"}, {}, "/dev/full");
   ASSERT_TRUE(WaitFor([&] { return MainWindowShown(); }, 10s));
   ClickPlay();
