@@ -284,6 +284,9 @@ class EndToEndTest : public ::testing::Test {
       setenv("SDL_DISKAUDIOFILEIN", InFile().c_str(), 1);
       // Unset, the disk driver waits as long as each device period sounds: real time.
       unsetenv("SDL_DISKAUDIODELAY");
+      // The scale is the test's, not the desktop's the tests happen to run on.
+      unsetenv("GDK_SCALE");
+      setenv("ORLENVO_SCALE", "1", 1);
       for (const auto& [name, value] : environment) {
         setenv(name.c_str(), value.c_str(), 1);
       }
@@ -499,6 +502,7 @@ class ScaledEndToEndTest : public EndToEndTest {
     display = std::make_unique<platform::testing::OwnDisplay>(width, height, resources);
     ASSERT_FALSE(display->Name().empty()) << "no X server of " << width << " x " << height;
     scale = expectedScale;
+    environment = {{"ORLENVO_SCALE", ""}};  // empty: the desktop decides
     EndToEndTest::SetUp();
     ASSERT_EQ(screenWidth, width);
   }
