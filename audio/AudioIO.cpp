@@ -77,9 +77,8 @@ void TAudioIO::SetNumBuffers(int32_t value) {
 }
 
 void TAudioIO::SetFrameRate(int32_t value) {
-  if (deviceOpen_) {
-    return;
-  }
+  // Taken also while the device is open: no buffer depends on it, only what PositionSeconds
+  // reports; the device keeps the rate it was opened with until the next start.
   waveFormat_.SamplesPerSec = static_cast<uint32_t>(value);
   UpdateFormat();
 }

@@ -45,8 +45,9 @@ class TAudioIO : public platform::TComponent {
   virtual void StopImmediately();
   virtual void StopWhenDrained();
 
-  // Published properties. The format and buffer settings keep their values while a device
-  // is open (a write then is ignored): a running device owns the buffers.
+  // Published properties. BufferSize, NumBuffers, Stereo and Quantization keep their values
+  // while a device is open (a write then is ignored): a running device owns the buffers.
+  // FrameRate is taken: it changes only what PositionSeconds reports until the next start.
   int32_t BufferSize() const { return bufferSize_; }
   void SetBufferSize(int32_t value);  // below 512 becomes 512; reallocates the buffers
   int32_t NumBuffers() const { return numBuffers_; }

@@ -32,11 +32,13 @@ struct BmpInfo {
 std::optional<BmpInfo> InspectBmp(std::span<const uint8_t> bytes);
 
 // The pixels of `area` (in picture coordinates, clipped to the picture) decoded from BMP
-// bytes, without decoding the rest; nothing for bytes DecodeBmp rejects or an area outside.
+// bytes, without decoding the rest: for bytes DecodeBmp accepts, that part of its picture.
+// Nothing for bytes whose header, palette or rows do not parse, an area outside the picture, or
+// an area holding an index beyond the palette (one outside the area is not looked at).
 std::optional<PixelBuffer> DecodeBmpArea(std::span<const uint8_t> bytes, const TRect& area);
 
 // One pixel's colour (0x00BBGGRR) read straight from BMP bytes, without decoding the rest;
-// nothing for a point outside the picture or bytes that do not parse.
+// nothing where DecodeBmpArea gives nothing for that pixel.
 std::optional<uint32_t> ReadBmpPixel(std::span<const uint8_t> bytes, int x, int y);
 
 // BMP file bytes: 8 bits per pixel when `palette` (at most 256 entries) holds every pixel's

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/RegionsUnion.h"
+
 namespace platform {
 
 namespace {
@@ -86,15 +88,27 @@ std::optional<TRegion> TRegion::FromRgnData(std::span<const uint8_t> bytes) {
   }
   std::vector<TRect> rects;
   rects.reserve(count);
+  bool banded = true;
   for (uint32_t i = 0; i < count; ++i) {
     const uint8_t* q = p + kHeaderSize + static_cast<size_t>(i) * 16;
     TRect r{ReadI32(q), ReadI32(q + 4), ReadI32(q + 8), ReadI32(q + 12)};
-    if (r.IsEmpty() || (!rects.empty() && !InBandOrder(rects.back(), r))) {
-      return std::nullopt;
+    if (r.IsEmpty()) {
+      continue;  // it covers nothing
     }
+    banded = banded && (rects.empty() || InBandOrder(rects.back(), r));
     rects.push_back(r);
   }
-  return TRegion(std::move(rects));
+  if (rects.empty()) {
+    return std::nullopt;  // a window of that shape could not be seen
+  }
+  if (banded) {
+    return TRegion(std::move(rects));
+  }
+  std::optional<std::vector<TRect>> bands = BandedUnion(rects, kMaxRects, kMaxBandingSteps);
+  if (!bands) {
+    return std::nullopt;
+  }
+  return TRegion(std::move(*bands));
 }
 
 HRGN ExtCreateRegion(const void* transform, uint32_t count, const uint8_t* data) {

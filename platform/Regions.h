@@ -25,13 +25,17 @@ class TRegion {
   // rcBound), then nCount rectangles of four little-endian int32 (left, top, right, bottom).
   std::vector<uint8_t> ToRgnData() const;
 
-  // Reads RGNDATA bytes. No region when: fewer than 32 bytes; dwSize not 32; iType not 1;
-  // nCount 0 or above kMaxRects; nCount * 16 beyond the data; nRgnSize neither 0 nor at least
-  // nCount * 16, or beyond the data; a rectangle empty or inverted; rectangles out of banded
-  // order. rcBound is not trusted: the bounds are computed from the rectangles.
+  // Reads RGNDATA bytes. Empty and inverted rectangles are skipped. Rectangles in banded order
+  // are kept as they are; others, in any order and overlapping or not, make their union in
+  // banded order. No region when: fewer than 32 bytes; dwSize not 32; iType not 1; nCount 0
+  // or above kMaxRects; nCount * 16 beyond the data; nRgnSize neither 0 nor at least
+  // nCount * 16, or beyond the data; no rectangle that covers anything; a union that needs
+  // more than kMaxRects rectangles or kMaxBandingSteps steps to band. rcBound is not trusted:
+  // the bounds are computed from the rectangles.
   static std::optional<TRegion> FromRgnData(std::span<const uint8_t> bytes);
 
   static constexpr uint32_t kMaxRects = 1u << 20;
+  static constexpr uint64_t kMaxBandingSteps = uint64_t{1} << 26;
   static constexpr uint32_t kHeaderSize = 32;
 
  private:

@@ -236,6 +236,11 @@ void TCoolButton::Paint() {
 
 void TCoolButton::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
   TGraphicControl::MouseDown(button, shift, x, y);
+  // A handler that put up a modal window (a message box) took the mouse away: this press
+  // gets no release, so it ends here and keeps the look the handler gave the button.
+  if ((ControlStyle() & platform::csCaptureMouse) != 0 && !MouseCapture()) {
+    return;
+  }
   if (button == platform::mbLeft && Enabled()) {
     if (!down_) {
       VisualState = vsDown;

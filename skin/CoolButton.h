@@ -16,7 +16,9 @@ namespace skin {
 // whether the pointer is over an opaque pixel of its strip, can latch down as a member of a
 // group of buttons on the same parent (GroupIndex not 0), and reports presses, releases and
 // clicks through the control's events: OnMouseDown and OnMouseUp before its own handling,
-// OnClick after a release inside, OnDblClick on a double click while down.
+// OnClick after a release inside, OnDblClick on a double click while down. A press whose
+// OnMouseDown takes the mouse away (it shows a modal window) ends there: the button keeps the
+// look the handler gave it, since the release will never reach it.
 //
 // Requested repaints (Invalidate) and immediate ones (Repaint) are used where each operation
 // says.

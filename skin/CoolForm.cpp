@@ -74,8 +74,9 @@ void TCoolForm::ReadMask(TStream& stream) {
     return;
   }
   // The count is checked against the bytes that are really there before anything is
-  // allocated or read on its word; a value whose count does not fit carries no mask.
-  if (count != stream.Size() - stream.Position()) {
+  // allocated or read on its word: a count beyond them carries no mask. Bytes behind the
+  // count's end are not part of the mask and are left unread.
+  if (count > stream.Size() - stream.Position()) {
     return;
   }
   maskData_.resize(count);

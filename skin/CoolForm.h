@@ -29,9 +29,9 @@ class TRegionType : public platform::TPersistent {
 // outline stored in `Mask2`, and moves the window when the left button is pressed on it.
 //
 // `Mask2` is the stored value: a 32-bit little-endian byte count, then that many bytes of
-// region data (RGNDATA). Read it while the window loads (ReadBinaryProperty(surface, "Mask2",
-// bytes) after the picture); a value that does not hold a valid region makes no region and the
-// window keeps its rectangular shape.
+// region data (RGNDATA); bytes behind them are ignored. Read it while the window loads
+// (ReadBinaryProperty(surface, "Mask2", bytes) after the picture); a value that does not hold a
+// valid region makes no region and the window keeps its rectangular shape.
 class TCoolForm : public platform::TImage {
  public:
   explicit TCoolForm(platform::TComponent* owner);

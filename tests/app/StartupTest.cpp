@@ -155,6 +155,59 @@ TEST_F(StartupTest, WithoutRiravTheIntroPlaysUnderTheSplashUntilItsButtonIsClick
   EXPECT_FALSE(StepsLeft());
 }
 
+TEST_F(StartupTest, TicksWhileTheSplashShowsDoNothing) {
+  SetArgs({"orlenvo"});
+  int ticks = 0;
+  RunSteps({[&] {
+              ASSERT_NE(SplashForm, nullptr);
+              auto* main = static_cast<TForm1*>(SplashForm->Owner());
+              platform::TNotifyEvent tick = main->Timer1->OnTimer;
+              main->Timer1->OnTimer = [&ticks, tick](platform::TObject* sender) {
+                ++ticks;
+                tick(sender);
+              };
+              ScriptedWaveSession* intro = wave.LastOut();
+              ASSERT_TRUE(intro->CompleteNext());  // the intro plays on meanwhile
+              for (int i = 0; i < 20; ++i) {
+                Tick();
+                EXPECT_FALSE(main->Recording || main->Playing);
+              }
+              EXPECT_GE(ticks, 1);
+              EXPECT_EQ(main->TraceElapsed, 0.0);
+              EXPECT_EQ(main->TraceNext, 0.0);
+              EXPECT_FALSE(main->AudioIn1->Streaming() || main->AudioOut1->Streaming());
+              EXPECT_TRUE(main->AudioOut2->Streaming());
+              EXPECT_EQ(wave.Sessions().size(), 1u);  // no other device opened
+              EXPECT_EQ(intro->Played().size(), static_cast<size_t>(kBufferBytes));
+              EXPECT_TRUE(Boxes().empty());
+              EXPECT_TRUE(SplashForm->Visible());
+              ClickSplashButton();
+            },
+            [&] { ClickOff(); }});
+  EXPECT_EQ(RunProgram(), 0);
+}
+
+// However the splash's modal display ends, the cursor comes back and the splash goes; an
+// exception then goes on to the caller.
+TEST_F(StartupTest, LeavingTheSplashByAnExceptionRestoresTheCursorAndFreesTheSplash) {
+  SetArgs({"orlenvo"});
+  struct Interrupted {};
+  Screen->SetCursor(platform::crHandPoint);
+  RunSteps({[&] {
+    ASSERT_NE(SplashForm, nullptr);
+    EXPECT_EQ(Screen->Cursor(), platform::crHourGlass);
+    EXPECT_EQ(Screen->FormCount(), 2);
+    throw Interrupted{};
+  }});
+  EXPECT_THROW(Application->CreateForm(Form1), Interrupted);
+  EXPECT_EQ(Screen->Cursor(), platform::crHandPoint);
+  EXPECT_EQ(SplashForm, nullptr);
+  EXPECT_EQ(Screen->FormCount(), 0);  // the main window went with the exception, too
+  ASSERT_EQ(wave.Sessions().size(), 1u);
+  EXPECT_FALSE(wave.LastOut()->IsOpen());
+  Screen->SetCursor(platform::crDefault);
+}
+
 TEST_F(StartupTest, ClosingTheSplashEarlyStopsTheIntroAtOnce) {
   SetArgs({"orlenvo"});
   ScriptedWaveSession* out = nullptr;

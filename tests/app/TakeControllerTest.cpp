@@ -33,6 +33,23 @@ class TakeControllerTest : public AppTest {
     EXPECT_FALSE(button->Down());
     EXPECT_EQ(button->VisualState, skin::vsUp);
   }
+  // A point of `button` where its up and pressed images differ and the surface does not show
+  // through, with the colour of the up image there.
+  std::pair<platform::TPoint, uint32_t> UpLookPoint(skin::TCoolButton* button) {
+    platform::TBitmap* strip = button->Glyph();
+    const int width = strip->Width() / button->NumGlyphs();
+    const platform::TColor key = strip->TransparentColor();
+    for (int y = 0; y < strip->Height(); ++y) {
+      for (int x = 0; x < width; ++x) {
+        const platform::TColor up = strip->Pixel(x, y);
+        if (up != key && up != strip->Pixel(skin::vsDown * width + x, y)) {
+          return {{x, y}, static_cast<uint32_t>(platform::ColorToRGB(up))};
+        }
+      }
+    }
+    ADD_FAILURE() << "the up and pressed images are alike";
+    return {};
+  }
   void ExpectLatched(const skin::TCoolButton* button) {
     EXPECT_TRUE(button->Down());
     EXPECT_EQ(button->VisualState, skin::vsDown);
@@ -168,9 +185,13 @@ TEST_P(StartFailureTest, ShowsTheStreamsTextAndStaysIdle) {
   EXPECT_NE(streamText.find("(detail)"), std::string::npos);
   EXPECT_EQ(Boxes()[0].Text, f.capture ? streamText : "Audio Out failed because: \r" + streamText);
   ExpectIdle();
-  // Not latched. (Its release went to the message box, so it keeps the pressed look until the
-  // next press and release on it.)
-  EXPECT_FALSE(button->Down());
+  // Up after the box, though the press's release went to the box: nothing of the press is
+  // left, and the window shows the up look.
+  ExpectUp(button);
+  EXPECT_FALSE(button->Pressing());
+  Dispatch();
+  auto [point, up] = UpLookPoint(button);
+  EXPECT_EQ(Shown(button->Left() + point.X, button->Top() + point.Y), up);
   EXPECT_EQ(before, std::vector<int16_t>(Take().begin(), Take().end()));
 
   // The mouse works as before: the other run starts and stops.

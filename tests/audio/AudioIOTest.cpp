@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
 #include <string>
 
 #include "ScriptedFixture.h"
@@ -106,6 +108,61 @@ TEST_F(AudioIOTest, StereoDoublesTheFrame) {
   EXPECT_FALSE(io.Stereo());
   EXPECT_EQ(io.WaveFormat().BlockAlign, 2);
 }
+
+// While the device is open a stream takes FrameRate, which changes no buffer but what
+// PositionSeconds reports; the other settings would no longer fit the buffers in flight.
+class SettingsWhileOpen : public ScriptedFixture, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SettingsWhileOpen, OnlyFrameRateIsTaken) {
+  const bool capture = GetParam();
+  TAudioIO* io = nullptr;
+  std::function<bool()> start;
+  std::function<double()> position;
+  if (capture) {
+    auto* in = new TAudioIn(&owner);
+    in->OnBufferFilled = [](void*, int32_t&) { return true; };
+    io = in;
+    start = [in]() mutable { return in->Start(in); };
+    position = [in] { return in->PositionSeconds(); };
+  } else {
+    auto* out = new TAudioOut(&owner);
+    out->OnFillBuffer = [](void* buffer, int32_t& size) {
+      std::memset(buffer, 0, static_cast<size_t>(size));
+      return true;
+    };
+    io = out;
+    start = [out]() mutable { return out->Start(out); };
+    position = [out] { return out->PositionSeconds(); };
+  }
+  ASSERT_TRUE(start()) << io->ErrorText();
+  ScriptedWaveSession* session = capture ? wave.LastIn() : wave.LastOut();
+  session->SetPosition(22050);
+  EXPECT_DOUBLE_EQ(position(), 1.0);
+
+  io->SetFrameRate(11025);
+  io->SetBufferSize(1024);
+  io->SetNumBuffers(2);
+  io->SetStereo(true);
+  io->SetQuantization(8);
+  EXPECT_EQ(io->FrameRate(), 11025);
+  EXPECT_EQ(io->WaveFormat().AvgBytesPerSec, 2u * 11025);
+  EXPECT_DOUBLE_EQ(position(), 2.0);
+  EXPECT_EQ(io->BufferSize(), 8192);
+  EXPECT_EQ(io->NumBuffers(), 4);
+  EXPECT_FALSE(io->Stereo());
+  EXPECT_EQ(io->Quantization(), 16);
+  EXPECT_EQ(io->WaveFormat().BlockAlign, 2);
+  EXPECT_EQ(memory.LiveBlocks(), 8u);  // the same buffers
+  // The open device keeps its format; the next start opens one at the new rate.
+  EXPECT_EQ(session->Format().SamplesPerSec, 22050u);
+  io->StopImmediately();
+  ASSERT_TRUE(start()) << io->ErrorText();
+  EXPECT_EQ((capture ? wave.LastIn() : wave.LastOut())->Format().SamplesPerSec, 11025u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Directions, SettingsWhileOpen, ::testing::Bool(), [](const auto& param) {
+  return std::string(param.param ? "Capture" : "Playback");
+});
 
 TEST_F(AudioIOTest, FreeBuffersReportsWhetherItFreedAnything) {
   auto* io = new ProbeIO(&owner);

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <random>
 
 #include "platform/Forms.h"
 #include "platform/Regions.h"
+#include "platform/RegionsUnion.h"
 #include "platform/backend/headless/HeadlessEnvironment.h"
 #include "tests/platform/GuiFixtures.h"
 
@@ -66,12 +69,9 @@ TEST(RegionTest, InvalidDataMakesNoRegion) {
       {"nCount * 16 overflowing", [](auto& b) { Put32(b, 8, 0x10000001u); }},
       {"list size below nCount * 16", [](auto& b) { Put32(b, 12, 16); }},
       {"list size beyond the data", [](auto& b) { Put32(b, 12, 48); }},
-      {"inverted rectangle", [](auto& b) { Put32(b, 32, 20); }},
-      {"empty rectangle", [](auto& b) { Put32(b, 44, 0); }},
-      {"band above the previous", [](auto& b) { Put32(b, 52, static_cast<uint32_t>(-3)); }},
-      {"overlapping in a band",
+      {"only empty rectangles",
        [](auto& b) {
-         Put32(b, 52, 0);  // second rectangle in the first band: 2..8 overlaps 0..10
+         Put32(b, 32, 20);  // the first inverted, the second of no height
          Put32(b, 60, 2);
        }},
   };
@@ -82,6 +82,130 @@ TEST(RegionTest, InvalidDataMakesNoRegion) {
     EXPECT_EQ(ExtCreateRegion(nullptr, static_cast<uint32_t>(bytes.size()), bytes.data()), nullptr)
         << c.name;
   }
+}
+
+// RGNDATA bytes for rectangles in the order given; rcBound is left 0, as it is not read.
+std::vector<uint8_t> RgnData(const std::vector<TRect>& rects) {
+  std::vector<uint8_t> b(TRegion::kHeaderSize + 16 * rects.size());
+  Put32(b, 0, TRegion::kHeaderSize);
+  Put32(b, 4, 1);
+  Put32(b, 8, static_cast<uint32_t>(rects.size()));
+  Put32(b, 12, static_cast<uint32_t>(16 * rects.size()));
+  for (size_t i = 0; i < rects.size(); ++i) {
+    const TRect& r = rects[i];
+    size_t at = TRegion::kHeaderSize + 16 * i;
+    Put32(b, at, static_cast<uint32_t>(r.Left));
+    Put32(b, at + 4, static_cast<uint32_t>(r.Top));
+    Put32(b, at + 8, static_cast<uint32_t>(r.Right));
+    Put32(b, at + 12, static_cast<uint32_t>(r.Bottom));
+  }
+  return b;
+}
+
+// Top to bottom; within a band (equal top and bottom) left to right, apart; bands apart.
+bool Banded(const std::vector<TRect>& rects) {
+  for (size_t i = 1; i < rects.size(); ++i) {
+    const TRect& p = rects[i - 1];
+    const TRect& r = rects[i];
+    bool sameBand = r.Top == p.Top && r.Bottom == p.Bottom;
+    if (r.IsEmpty() || (sameBand ? r.Left < p.Right : r.Top < p.Bottom)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The region made from `given` covers exactly their union, in banded order, and writes back as
+// data that reads to the same rectangles.
+void ExpectUnionOf(const std::vector<TRect>& given, const TRegion& region, const TRect& probe) {
+  EXPECT_TRUE(Banded(region.Rects()));
+  for (int y = probe.Top; y < probe.Bottom; ++y) {
+    for (int x = probe.Left; x < probe.Right; ++x) {
+      bool inUnion =
+          std::any_of(given.begin(), given.end(), [&](const TRect& r) { return r.Contains(x, y); });
+      ASSERT_EQ(region.Contains(x, y), inUnion) << x << "," << y;
+    }
+  }
+  std::optional<TRegion> again = TRegion::FromRgnData(region.ToRgnData());
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->Rects(), region.Rects());
+}
+
+TEST(RegionTest, EmptyRectanglesAreSkippedAndAnyOrderIsBanded) {
+  struct Case {
+    const char* name;
+    std::vector<TRect> given;
+    std::vector<TRect> banded;
+  };
+  const Case cases[] = {
+      {"banded already: kept as given",
+       {Rect(0, 0, 5, 2), Rect(5, 0, 9, 2), Rect(0, 2, 9, 4)},
+       {Rect(0, 0, 5, 2), Rect(5, 0, 9, 2), Rect(0, 2, 9, 4)}},
+      {"empty skipped",
+       {Rect(0, 0, 10, 2), Rect(3, 2, 3, 5), Rect(2, 2, 8, 5)},
+       {Rect(0, 0, 10, 2), Rect(2, 2, 8, 5)}},
+      {"inverted skipped",
+       {Rect(10, 0, 0, 2), Rect(2, 2, 8, 5), Rect(0, 9, 4, 6)},
+       {Rect(2, 2, 8, 5)}},
+      {"bands bottom first",
+       {Rect(2, 2, 8, 5), Rect(0, 0, 10, 2)},
+       {Rect(0, 0, 10, 2), Rect(2, 2, 8, 5)}},
+      {"right to left in a band",
+       {Rect(12, 0, 20, 5), Rect(0, 0, 8, 5)},
+       {Rect(0, 0, 8, 5), Rect(12, 0, 20, 5)}},
+      {"overlapping in a band", {Rect(0, 0, 12, 5), Rect(8, 0, 20, 5)}, {Rect(0, 0, 20, 5)}},
+      {"overlapping across bands",
+       {Rect(0, 0, 10, 10), Rect(5, 5, 15, 15)},
+       {Rect(0, 0, 10, 5), Rect(0, 5, 15, 10), Rect(5, 10, 15, 15)}},
+      {"one inside another", {Rect(0, 0, 10, 10), Rect(2, 2, 4, 4)}, {Rect(0, 0, 10, 10)}},
+      {"twice the same", {Rect(1, 1, 4, 4), Rect(1, 1, 4, 4)}, {Rect(1, 1, 4, 4)}},
+      {"left of the origin",
+       {Rect(-5, -5, 0, 0), Rect(-10, -10, -5, -5)},
+       {Rect(-10, -10, -5, -5), Rect(-5, -5, 0, 0)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> bytes = RgnData(c.given);
+    std::optional<TRegion> region = TRegion::FromRgnData(bytes);
+    ASSERT_TRUE(region);
+    EXPECT_EQ(region->Rects(), c.banded);
+    ExpectUnionOf(c.given, *region, Rect(-12, -12, 22, 17));
+    HRGN handle = ExtCreateRegion(nullptr, static_cast<uint32_t>(bytes.size()), bytes.data());
+    ASSERT_NE(handle, nullptr);
+    EXPECT_EQ(handle->Rects(), c.banded);
+    DeleteObject(handle);
+  }
+}
+
+TEST(RegionTest, RectanglesInAnyOrderMakeTheirUnion) {
+  std::mt19937 random(14);
+  std::uniform_int_distribution<int> coordinate(0, 12);
+  std::uniform_int_distribution<int> howMany(1, 9);
+  for (int round = 0; round < 300; ++round) {
+    std::vector<TRect> given(static_cast<size_t>(howMany(random)));
+    for (TRect& r : given) {
+      r = Rect(coordinate(random), coordinate(random), coordinate(random), coordinate(random));
+    }
+    bool anyArea =
+        std::any_of(given.begin(), given.end(), [](const TRect& r) { return !r.IsEmpty(); });
+    std::optional<TRegion> region = TRegion::FromRgnData(RgnData(given));
+    ASSERT_EQ(region.has_value(), anyArea) << round;
+    if (region) {
+      SCOPED_TRACE(round);
+      ExpectUnionOf(given, *region, Rect(0, 0, 13, 13));
+    }
+  }
+}
+
+TEST(RegionTest, BandingRefusesAUnionBeyondItsLimits) {
+  // A staircase of four overlapping squares: seven bands of one span each, seen in 16 steps.
+  std::vector<TRect> stairs;
+  for (int i = 3; i >= 0; --i) {
+    stairs.push_back(Rect(i, i, i + 4, i + 4));
+  }
+  ASSERT_EQ(BandedUnion(stairs, 7, 16).value_or(std::vector<TRect>{}).size(), 7u);
+  EXPECT_FALSE(BandedUnion(stairs, 6, 16));
+  EXPECT_FALSE(BandedUnion(stairs, 7, 15));
 }
 
 TEST(RegionTest, AcceptedVariants) {

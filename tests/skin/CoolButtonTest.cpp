@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Dialogs.h"
 #include "platform/Messages.h"
 #include "skin/CoolButton.h"
 #include "tests/skin/SkinFixtures.h"
@@ -190,6 +191,39 @@ TEST_F(CoolButtonTest, ReleaseOfAnyButtonEndsAPress) {
   Release(At(b, 2, 1), 1);
   EXPECT_FALSE(b->Pressing());
   EXPECT_TRUE(b->Down());
+}
+
+TEST_F(CoolButtonTest, APressWhoseHandlerShowsAMessageBoxEndsThere) {
+  TCoolButton* b = window.AddButton(10, 10, 1);
+  b->OnMouseDown = [b](platform::TObject*, platform::TMouseButton, platform::TShiftState, int,
+                       int) {
+    platform::ShowMessage("cannot start");
+    b->VisualState = vsUp;
+  };
+  Click(At(b, 2, 1));  // the release goes to the box
+  ASSERT_EQ(env.MessageBoxes().size(), 1u);
+  EXPECT_FALSE(b->Pressing());
+  EXPECT_FALSE(b->Down());
+  EXPECT_EQ(b->VisualState, vsUp);
+  EXPECT_EQ(window.Shown(b, 2, 1), kLookColor[vsUp]);
+  MoveTo(At(b, 3, 2));  // hovering is not taken for a press going on
+  EXPECT_NE(b->VisualState, vsDown);
+  b->OnMouseDown = nullptr;
+  Click(At(b, 2, 1));
+  EXPECT_TRUE(b->Down());
+  EXPECT_EQ(b->VisualState, vsDown);
+}
+
+TEST_F(CoolButtonTest, AGroupButtonLatchedByAClickShowsItsLookBeforeItsClick) {
+  TCoolButton* b = window.AddButton(10, 10, 1);
+  TColor shownAtClick = platform::clNone;
+  b->OnClick = [&](platform::TObject*) { shownAtClick = window.Shown(b, 2, 1); };
+  Press(At(b, 2, 1));
+  ASSERT_EQ(window.Shown(b, 2, 1), kLookColor[vsDown]);
+  window.Form()->Canvas()->SetPixel(b->Left() + 2, b->Top() + 1, platform::clWhite);
+  Release(At(b, 2, 1));
+  ASSERT_TRUE(b->Down());
+  EXPECT_EQ(shownAtClick, kLookColor[vsDown]);  // painted at once, not at the next paint
 }
 
 TEST_F(CoolButtonTest, MovesDuringAPressFollowThePointer) {

@@ -169,11 +169,6 @@ INSTANTIATE_TEST_SUITE_P(Table, BadMask, ::testing::Values(
       return v;
     }},
     BadMaskCase{"CountHuge", [] { return WithCount(0xFFFFFFFFu, test::MakeRgnData(kShape)); }},
-    BadMaskCase{"BytesBeyondTheCount", [] {
-      Bytes v = ShapeValue();
-      v.insert(v.end(), {0, 0, 0});
-      return v;
-    }},
     BadMaskCase{"CountBelowTheData", [] { return WithCount(32 + 16, test::MakeRgnData(kShape)); }},
     BadMaskCase{"HeaderOnly", [] { return test::MakeMaskValue(test::MakeRgnData({})); }},
     BadMaskCase{"HeaderCutShort", [] {
@@ -187,17 +182,55 @@ INSTANTIATE_TEST_SUITE_P(Table, BadMask, ::testing::Values(
     BadMaskCase{"RectangleCountOverflows", [] { return Patched(8, 0x10000003u); }},
     BadMaskCase{"ListSizeTooSmall", [] { return Patched(12, 16); }},
     BadMaskCase{"ListSizeBeyondTheData", [] { return Patched(12, 16 * 40); }},
-    BadMaskCase{"InvertedRectangle", [] { return Patched(32, 19); }},     // left 19 > right 18
-    BadMaskCase{"EmptyRectangle", [] { return Patched(36, 3); }},         // top = bottom = 3
-    BadMaskCase{"OutOfBandOrder", [] {
-      return test::MakeMaskValue(test::MakeRgnData({{0, 3, 20, 7}, {2, 0, 18, 3}}));
-    }},
-    BadMaskCase{"OverlappingInOneBand", [] {
-      return test::MakeMaskValue(test::MakeRgnData({{0, 0, 12, 5}, {8, 0, 20, 5}}));
-    }},
-    BadMaskCase{"RightToLeftInOneBand", [] {
-      return test::MakeMaskValue(test::MakeRgnData({{12, 0, 20, 5}, {0, 0, 8, 5}}));
+    BadMaskCase{"OnlyEmptyRectangles", [] {
+      return test::MakeMaskValue(test::MakeRgnData({{2, 3, 18, 3}, {20, 3, 0, 7}}));
     }}),
+    [](const auto& param) { return std::string(param.param.Name); });
+// clang-format on
+
+struct GoodMaskCase {
+  const char* Name;
+  std::function<Bytes()> Value;
+  std::vector<TRect> Shape;  // the window's shape, in banded order
+};
+
+void PrintTo(const GoodMaskCase& c, std::ostream* os) {
+  *os << c.Name;
+}
+
+class GoodMask : public CoolFormTest, public ::testing::WithParamInterface<GoodMaskCase> {};
+
+TEST_P(GoodMask, ShapesTheWindowAndIsWrittenBackAsItsRegion) {
+  const GoodMaskCase& c = GetParam();
+  TForm* form = Load(c.Value());
+  EXPECT_EQ(Native(form).Shape, c.Shape);
+  ASSERT_NE(surface->Mask()->Region, nullptr);
+  EXPECT_EQ(form->WindowRegion(), surface->Mask()->Region);
+  EXPECT_EQ(Written(), test::MakeMaskValue(test::MakeRgnData(c.Shape)));
+  EXPECT_EQ(surface->MaskSize(), surface->MaskData().size());
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Table, GoodMask, ::testing::Values(
+    GoodMaskCase{"BytesBeyondTheCountAreIgnored", [] {
+      Bytes v = ShapeValue();
+      v.insert(v.end(), {0xFF, 0xFF, 0xFF});
+      return v;
+    }, kShape},
+    // Region creation skips empty rectangles and bands the others whatever their order.
+    GoodMaskCase{"InvertedRectangleSkipped", [] { return Patched(32, 19); },  // left 19 > right 18
+                 {kShape[1], kShape[2]}},
+    GoodMaskCase{"EmptyRectangleSkipped", [] { return Patched(36, 3); },  // top = bottom = 3
+                 {kShape[1], kShape[2]}},
+    GoodMaskCase{"BandsOutOfOrder", [] {
+      return test::MakeMaskValue(test::MakeRgnData({{0, 3, 20, 7}, {2, 0, 18, 3}}));
+    }, {{2, 0, 18, 3}, {0, 3, 20, 7}}},
+    GoodMaskCase{"OverlappingInOneBand", [] {
+      return test::MakeMaskValue(test::MakeRgnData({{0, 0, 12, 5}, {8, 0, 20, 5}}));
+    }, {{0, 0, 20, 5}}},
+    GoodMaskCase{"RightToLeftInOneBand", [] {
+      return test::MakeMaskValue(test::MakeRgnData({{12, 0, 20, 5}, {0, 0, 8, 5}}));
+    }, {{0, 0, 8, 5}, {12, 0, 20, 5}}}),
     [](const auto& param) { return std::string(param.param.Name); });
 // clang-format on
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 
 #include "skin/ButtonGlyph.h"
 #include "skin/GlyphCache.h"
@@ -10,6 +11,7 @@ namespace skin {
 namespace {
 
 using platform::TBitmap;
+using platform::TRect;
 
 class GlyphCacheTest : public ::testing::Test {
  protected:
@@ -98,6 +100,34 @@ TEST_F(GlyphCacheTest, FreedSlotsAreTakenAgainAndTheLastReleaseFreesTheList) {
   // a glyph manager lives.
   ASSERT_NE(SharedGlyphCache, nullptr);
   EXPECT_TRUE(SharedGlyphCache->IsEmpty());
+}
+
+TEST_F(GlyphCacheTest, AnImageTheListFailsToStoreLeavesItsSlotFreeAndTheNextDrawTriesAgain) {
+  auto holder = Glyph(4);  // keeps the list alive through slot 0
+  auto glyph = Glyph(4);
+  holder->StateImage(vsUp);
+  glyph->StateImage(vsUp);
+  TGlyphList* list = holder->SharedList();
+  glyph->ReleaseImages();
+  ASSERT_EQ(list->Count(), 2);
+  // Behind the cache's back the list loses the image of its free slot 1: storing there fails.
+  list->Delete(1);
+  TBitmap paper(4, 4);
+  paper.Canvas()->Brush()->SetColor(platform::clWhite);
+  paper.Canvas()->FillRect(TRect{0, 0, 4, 4});
+  const TRect area{0, 0, 4, 4};
+  EXPECT_THROW(glyph->Draw(*paper.Canvas(), area, "", blGlyphLeft, -1, 4, vsUp), std::out_of_range);
+  EXPECT_EQ(glyph->StateIndex(vsUp), -1);
+  EXPECT_FALSE(list->SlotUsed(1));
+  EXPECT_EQ(list->UseCount(), 1);
+  EXPECT_EQ(paper.Pixel(1, 1), platform::clWhite);
+
+  list->Add(nullptr, nullptr);  // the slot has an image to replace again
+  glyph->Draw(*paper.Canvas(), area, "", blGlyphLeft, -1, 4, vsUp);
+  EXPECT_EQ(glyph->StateIndex(vsUp), 1);
+  EXPECT_TRUE(list->SlotUsed(1));
+  EXPECT_EQ(list->UseCount(), 2);
+  EXPECT_EQ(paper.Pixel(1, 1), test::kLookColor[vsUp]);
 }
 
 TEST_F(GlyphCacheTest, CacheGoesWithTheGlyphThatLeavesItEmpty) {
