@@ -1,6 +1,7 @@
 #include "app/Program.h"
 
 #include <exception>
+#include <optional>
 
 #include "app/Unit1.h"
 #include "app/Unit2.h"
@@ -8,18 +9,23 @@
 #include "assets/LZRW1KH.h"
 #include "platform/Dialogs.h"
 #include "platform/Forms.h"
+#include "platform/IconFile.h"
 
 namespace app {
 
 namespace {
 
-platform::IconImage BuiltInIcon() {
-  platform::IconImage icon;
-  icon.Width = 32;
-  icon.Height = 32;
-  auto rgba = assets::Icon32Rgba();
-  icon.Rgba.assign(rgba.begin(), rgba.end());
-  return icon;
+// The built-in 16-colour icon first (the size a window manager takes when it takes one),
+// then the drawing at the other sizes of the desktop's icon set.
+platform::IconSet BuiltInIcon() {
+  platform::IconSet icons;
+  if (std::optional<platform::IconImage> icon = platform::ReadIconFile(assets::IconFile())) {
+    icons.push_back(std::move(*icon));
+  }
+  for (const assets::IconDrawing& drawing : assets::IconDrawings()) {
+    icons.push_back({drawing.Size, drawing.Size, {drawing.Rgba.begin(), drawing.Rgba.end()}});
+  }
+  return icons;
 }
 
 }  // namespace

@@ -17,7 +17,14 @@ ORLENVO_ASSET(MainMask2)
 ORLENVO_ASSET(SplashPicture)
 ORLENVO_ASSET(SplashButtonStrip)
 ORLENVO_ASSET(SplashMask2)
-ORLENVO_ASSET(Icon32Rgba)
+ORLENVO_ASSET(IconFile)
+ORLENVO_ASSET(Icon16Rgba)
+ORLENVO_ASSET(Icon22Rgba)
+ORLENVO_ASSET(Icon24Rgba)
+ORLENVO_ASSET(Icon48Rgba)
+ORLENVO_ASSET(Icon64Rgba)
+ORLENVO_ASSET(Icon128Rgba)
+ORLENVO_ASSET(Icon256Rgba)
 #undef ORLENVO_ASSET
 }  // namespace data
 
@@ -54,8 +61,20 @@ std::span<const uint8_t> SplashButtonStrip() {
 std::span<const uint8_t> SplashMask2() {
   return {data::SplashMask2, data::SplashMask2Size};
 }
-std::span<const uint8_t> Icon32Rgba() {
-  return {data::Icon32Rgba, data::Icon32RgbaSize};
+std::span<const uint8_t> IconFile() {
+  return {data::IconFile, data::IconFileSize};
+}
+std::span<const IconDrawing> IconDrawings() {
+  static const IconDrawing drawings[] = {
+      {16, {data::Icon16Rgba, data::Icon16RgbaSize}},
+      {22, {data::Icon22Rgba, data::Icon22RgbaSize}},
+      {24, {data::Icon24Rgba, data::Icon24RgbaSize}},
+      {48, {data::Icon48Rgba, data::Icon48RgbaSize}},
+      {64, {data::Icon64Rgba, data::Icon64RgbaSize}},
+      {128, {data::Icon128Rgba, data::Icon128RgbaSize}},
+      {256, {data::Icon256Rgba, data::Icon256RgbaSize}},
+  };
+  return drawings;
 }
 
 }  // namespace assets

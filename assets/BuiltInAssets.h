@@ -34,8 +34,17 @@ std::span<const uint8_t> SplashButtonStrip();  // 4 x 150 x 89
 std::span<const uint8_t> MainMask2();
 std::span<const uint8_t> SplashMask2();
 
-// The application icon as 32 x 32 RGBA pixels, rows top to bottom, for the window icon.
-std::span<const uint8_t> Icon32Rgba();
+// The application icon: an icon file with one image of 32 x 32 pixels, 4 bits per pixel with
+// the standard 16 colours, and a 1-bit transparency mask.
+std::span<const uint8_t> IconFile();
 constexpr int IconSize = 32;
+
+// The same drawing at the desktop's other icon sizes, with soft edges: Size x Size RGBA
+// pixels (red first, alpha 255 opaque), rows top to bottom.
+struct IconDrawing {
+  int Size;
+  std::span<const uint8_t> Rgba;
+};
+std::span<const IconDrawing> IconDrawings();  // 16, 22, 24, 48, 64, 128 and 256
 
 }  // namespace assets

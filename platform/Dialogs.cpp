@@ -141,8 +141,28 @@ class TMessageForm final : public TForm {
 
 }  // namespace
 
+namespace {
+
+// The shown window in front, which the box belongs to; null before any window shows.
+TForm* FrontWindow() {
+  if (Screen == nullptr) {
+    return nullptr;
+  }
+  for (int i = Screen->FormCount() - 1; i >= 0; --i) {
+    TForm* form = Screen->Forms(i);
+    if (form->Visible() && form->HandleAllocated()) {
+      return form;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 void ShowMessage(const std::string& text) {
+  TForm* over = FrontWindow();
   auto box = std::make_unique<TMessageForm>(text);
+  box->SetPopupParent(over);
   EventLoop::Main().Post(box->Target(), Message{kBoxShown, 0, 0});
   box->ShowModal();
 }

@@ -6,8 +6,9 @@
 namespace platform {
 
 // A modal message box titled with the application's title, showing `text` (line breaks
-// honoured) and an OK button. Its nested loop goes on dispatching everything. Enter, Escape
-// or Space close it too.
+// honoured) and an OK button. It belongs to the window in front, if one shows: it stays
+// above it and has no taskbar entry of its own; its size is fixed. Its nested loop goes on
+// dispatching everything. Enter, Escape or Space close it too.
 void ShowMessage(const std::string& text);
 
 // What a message box shows, for whoever watches them (tests, scripted runs).

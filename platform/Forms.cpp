@@ -81,6 +81,7 @@ void TForm::SetBorderStyle(TFormBorderStyle style) {
   if (window_ != 0 && Windows() != nullptr) {
     Windows()->SetBorderless(window_, style == bsNone);
     ApplyShape();
+    ApplyTitle();
   }
 }
 
@@ -121,14 +122,23 @@ void TForm::HandleNeeded() {
   params.Width = std::max(width_, 1);
   params.Height = std::max(height_, 1);
   params.Borderless = borderStyle_ == bsNone;
-  params.Title = Caption();
+  params.Dialog = borderStyle_ == bsDialog;
+  if (popupParent_ != nullptr && popupParent_ != this) {
+    params.Owner = popupParent_->Handle();
+  }
+  popupParent_ = nullptr;  // read once: the form it names may go before this one
+  params.Title = NativeTitle();
+  // Where the form shows the drag cursor, a press moves it (the skinned surface's drag).
+  params.MovesWindowAt = [this, alive = alive_](TPoint client) {
+    return *alive && CursorAt(client) == crDrag;
+  };
   params.Target = target_;
   window_ = ws->CreateWindow(params);
   if (window_ == 0) {
     return;
   }
   ApplyShape();
-  if (Application != nullptr && !Application->Icon().Rgba.empty()) {
+  if (Application != nullptr && !Application->Icon().empty()) {
     ws->SetIcon(window_, Application->Icon());
   }
   nativeCursor_ = crDefault;
@@ -329,6 +339,19 @@ TCursor TForm::CursorAt(TPoint client) {
   return crDefault;
 }
 
+std::string TForm::NativeTitle() const {
+  if (borderStyle_ == bsNone && Application != nullptr && !Application->Title().empty()) {
+    return Application->Title();
+  }
+  return Caption();
+}
+
+void TForm::ApplyTitle() {
+  if (window_ != 0 && Windows() != nullptr) {
+    Windows()->SetTitle(window_, NativeTitle());
+  }
+}
+
 void TForm::ApplyCursor() {
   WindowSystem* ws = Windows();
   if (window_ == 0 || ws == nullptr) {
@@ -420,9 +443,7 @@ void TForm::WndProc(TMessage& message) {
       return;
     }
     case CM_TEXTCHANGED:
-      if (window_ != 0 && Windows() != nullptr) {
-        Windows()->SetTitle(window_, Caption());
-      }
+      ApplyTitle();
       return;
     case CM_CURSORCHANGED:
       ApplyCursor();
@@ -567,8 +588,17 @@ void TApplication::Restore() {
   }
 }
 
-void TApplication::SetIcon(const IconImage& icon) {
-  icon_ = icon;
+void TApplication::SetTitle(const std::string& title) {
+  title_ = title;
+  if (Screen != nullptr) {
+    for (int i = 0; i < Screen->FormCount(); ++i) {
+      Screen->Forms(i)->ApplyTitle();
+    }
+  }
+}
+
+void TApplication::SetIcon(const IconSet& icons) {
+  icon_ = icons;
   WindowSystem* ws = Windows();
   if (ws == nullptr || Screen == nullptr) {
     return;

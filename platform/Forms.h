@@ -54,6 +54,9 @@ class TForm : public TWinControl {
 
   TFormBorderStyle BorderStyle() const { return borderStyle_; }
   void SetBorderStyle(TFormBorderStyle style);
+  // The window this one is shown over and belongs to (a message box's): read when the window
+  // is first shown, and forgotten then. Null: none.
+  void SetPopupParent(TForm* parent) { popupParent_ = parent; }
   void SetClientWidth(int width) { SetWidth(width); }
   void SetClientHeight(int height) { SetHeight(height); }
   // Applied when the form is first shown: poScreenCenter centres it on the primary display.
@@ -119,8 +122,11 @@ class TForm : public TWinControl {
   void ApplyCursor();
   void ApplyShape();
   TCursor CursorAt(TPoint client);
+  std::string NativeTitle() const;
+  void ApplyTitle();
 
   TFormBorderStyle borderStyle_ = bsSizeable;
+  TForm* popupParent_ = nullptr;
   TPosition position_ = poDesigned;
   bool positioned_ = false;
   TModalResult modalResult_ = mrNone;
@@ -145,7 +151,9 @@ class TApplication : public TComponent {
 
   void Initialize() {}
   const std::string& Title() const { return title_; }
-  void SetTitle(const std::string& title) { title_ = title; }
+  // Borderless windows never show their caption: the window manager shows this title for
+  // them.
+  void SetTitle(const std::string& title);
 
   // Creates a form owned by the application; the first form created becomes the main form.
   template <typename Form>
@@ -172,8 +180,8 @@ class TApplication : public TComponent {
   bool IsMinimized() const { return minimized_; }
 
   // The icon of every window of the app.
-  void SetIcon(const IconImage& icon);
-  const IconImage& Icon() const { return icon_; }
+  void SetIcon(const IconSet& icons);
+  const IconSet& Icon() const { return icon_; }
 
   TargetId Target() const { return target_; }
 
@@ -189,7 +197,7 @@ class TApplication : public TComponent {
   TForm* mainForm_ = nullptr;
   bool terminated_ = false;
   bool minimized_ = false;
-  IconImage icon_;
+  IconSet icon_;
   TargetId target_ = 0;
 };
 

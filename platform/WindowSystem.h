@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,17 @@ struct WindowParams {
   int Width = 1;  // client size
   int Height = 1;
   bool Borderless = false;
+  // A dialog box: its size is fixed, and the window manager offers no maximising.
+  bool Dialog = false;
+  // The window it belongs to (0: none): it stays above its owner and has no taskbar entry of
+  // its own.
+  NativeWindowId Owner = 0;
+  // What the window manager shows for it (taskbar, window switcher, title bar).
   std::string Title;
+  // Whether a left press at a client point moves the window. Systems on which the program
+  // cannot place its windows itself (Wayland) hand such presses to their own move, and the
+  // press is not posted; elsewhere the program moves the window (TForm's drag).
+  std::function<bool(TPoint client)> MovesWindowAt;
   // Input and window events for the window are posted to this target of the main loop.
   TargetId Target = 0;
 };
@@ -47,7 +58,11 @@ struct IconImage {
   int Width = 0;
   int Height = 0;
   std::vector<uint8_t> Rgba;
+
+  bool operator==(const IconImage&) const = default;
 };
+// One icon drawn at several sizes; the window manager picks the size it shows.
+using IconSet = std::vector<IconImage>;
 
 // The seam to a windowing backend (SDL for real runs, headless for tests). GUI thread only.
 //
@@ -90,7 +105,7 @@ class WindowSystem {
   virtual void Minimize(NativeWindowId window) = 0;
   virtual void Restore(NativeWindowId window) = 0;
   virtual void SetCursor(NativeWindowId window, TCursor cursor) = 0;
-  virtual void SetIcon(NativeWindowId window, const IconImage& icon) = 0;
+  virtual void SetIcon(NativeWindowId window, const IconSet& icons) = 0;
 
   // The pointer's screen position and its held buttons (kButton* flags), as of now.
   virtual TPoint PointerPosition() = 0;

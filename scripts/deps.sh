@@ -4,6 +4,8 @@ TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
   xvfb xauth xdotool x11-apps x11-utils imagemagick
   pulseaudio pulseaudio-utils espeak-ng sox
   desktop-file-utils appstream man-db dpkg-dev file)
+# The window manager, compositor and package checker that the desktop tests run.
+TEST_PACKAGES+=(openbox weston lintian)
 
 ensure_packages() {
   local missing=()

@@ -5,7 +5,7 @@
 
 OUTDIR/main:   main.bmp, play.bmp, rec.bmp, off.bmp, min.bmp, stop.bmp, main.mask2
 OUTDIR/splash: splash.bmp, button.bmp, splash.mask2
-OUTDIR/icon:   orlenvo.ico, orlenvo-N.png, icon32.rgba
+OUTDIR/icon:   orlenvo.ico, orlenvo-N.png, icon-N.rgba (N other than 32)
 PREVIEWDIR (optional): PNG renderings of every picture, strip and mask, for looking at.
 
 Every picture is an 8-bit BMP with a 256-entry palette; the main picture and its strips share
@@ -63,16 +63,18 @@ LIGHT_DIR = np.array([-1.0, -1.0]) / np.sqrt(2.0)  # light falls from the top le
 # Drawing on float RGB canvases with coverage from signed distances.
 
 class Canvas:
-    """An RGB float image in window units scaled by `scale` pixels per unit."""
+    """An RGB float image in window units scaled by `scale` pixels per unit; the unit x = 0
+    lies `left` units right of the image's left edge."""
 
-    def __init__(self, width, height, scale=1.0, ground=GROUND):
+    def __init__(self, width, height, scale=1.0, ground=GROUND, left=0.0):
         self.scale = scale
+        self.left = left
         self.w = int(round(width * scale))
         self.h = int(round(height * scale))
         self.rgb = np.empty((self.h, self.w, 3))
         self.rgb[:] = ground
         ys, xs = np.mgrid[0:self.h, 0:self.w]
-        self.x = (xs + 0.5) / scale
+        self.x = (xs + 0.5) / scale - left
         self.y = (ys + 0.5) / scale
 
     def coverage(self, dist):
@@ -160,7 +162,7 @@ def polygon_alpha(c, points, dx=0.0, dy=0.0):
     """Antialiased coverage of a polygon in window units, by 8-fold supersampling."""
     k = 8
     im = Image.new("L", (c.w * k, c.h * k), 0)
-    pts = [((x + dx) * c.scale * k, (y + dy) * c.scale * k) for x, y in points]
+    pts = [((x + dx + c.left) * c.scale * k, (y + dy) * c.scale * k) for x, y in points]
     ImageDraw.Draw(im).polygon(pts, fill=255)
     im = im.resize((c.w, c.h), Image.BOX)
     return np.asarray(im, float) / 255.0
@@ -219,7 +221,9 @@ def draw_main(scale=1.0, pressed=None, icon=False, st=None):
     """The main picture. `pressed` names the button drawn pressed in; `icon` draws the
     miniature: symbols only, no words, and larger symbols."""
     st = st or FULL_STYLE
-    c = Canvas(167, 170, scale)
+    # The icon is square: the 167-unit console sits in the middle of 170, a margin each side
+    # (whole pixels would put it one pixel off centre at most sizes).
+    c = Canvas(167, 170, scale) if not icon else Canvas(170, 170, scale, left=1.5)
     shift = 1.0 if not icon else 0.0
 
     # The console: hard outer edge so that no fringe of ground colour shows at the window's edge.
@@ -503,10 +507,8 @@ def icon_rgba(size, st=None):
     scale = size / 170.0
     c, alpha = draw_main(scale=scale, icon=True, st=st)
     out = np.zeros((size, size, 4))
-    x0 = (size - c.w) // 2
-    rgb = c.rgb
-    out[:, x0:x0 + c.w, :3] = rgb
-    out[:, x0:x0 + c.w, 3] = alpha * 255
+    out[..., :3] = c.rgb
+    out[..., 3] = alpha * 255
     # Un-premultiply the edge against the ground colour so no yellow shows at the edge.
     a = out[..., 3:4] / 255.0
     ground = np.asarray(GROUND, float)
@@ -627,9 +629,12 @@ def main():
         rgba = icon_rgba(size)
         Image.fromarray(rgba, "RGBA").save(os.path.join(out, "icon", f"orlenvo-{size}.png"),
                                            optimize=True)
-        if size == 32:
-            with open(os.path.join(out, "icon", "icon32.rgba"), "wb") as f:
+        if size != 32:
+            # The window's icon at this size; at 32 the window takes the built-in 16-colour
+            # icon.
+            with open(os.path.join(out, "icon", f"icon-{size}.rgba"), "wb") as f:
                 f.write(rgba.tobytes())
+        else:
             flat = icon_rgba(size, FLAT16_STYLE)
             shown, transparent, nbytes = write_ico(os.path.join(out, "icon", "orlenvo.ico"), flat)
             print(f"icon: {transparent} transparent pixels, image {nbytes} bytes")

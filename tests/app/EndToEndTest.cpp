@@ -295,7 +295,9 @@ class EndToEndTest : public ::testing::Test {
         argv.push_back(arg.c_str());
       }
       argv.push_back(nullptr);
-      freopen((dir / "program.log").c_str(), "w", stderr);
+      if (freopen((dir / "program.log").c_str(), "w", stderr) == nullptr) {
+        _exit(126);
+      }
       execv(ORLENVO_BINARY, const_cast<char* const*>(argv.data()));
       _exit(127);
     }

@@ -53,7 +53,8 @@ TEST_F(StartupTest, WithRiravTheMainWindowComesAtOnceWithTheIntroInTheTake) {
     EXPECT_TRUE(form->Visible());
     EXPECT_EQ(Application->MainForm(), form);
     EXPECT_EQ(Application->Title(), "Orlenvo");
-    EXPECT_EQ(env.Window(*form)->Icon.Width, 32);
+    ASSERT_FALSE(env.Window(*form)->Icons.empty());
+    EXPECT_EQ(env.Window(*form)->Icons.front().Width, 32);
     EXPECT_TRUE(wave.Sessions().empty());  // no intro
     EXPECT_EQ(SplashForm, nullptr);
     ASSERT_NE(Form2, nullptr);  // the hidden splash instance

@@ -6,11 +6,14 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "assets/BuiltInAssets.h"
 #include "assets/LZRW1KH.h"
+#include "platform/IconFile.h"
 #include "tests/assets/Bmp8.h"
 
 namespace {
@@ -265,13 +268,56 @@ TEST(IntroBlock, CutShortIsReportedAsDamaged) {
   EXPECT_LE(small.Count, 100000u);
 }
 
-TEST(Icon, RgbaIsThe32PixelDrawingWithTransparentCorners) {
-  const auto rgba = assets::Icon32Rgba();
-  ASSERT_EQ(rgba.size(), size_t{32 * 32 * 4});
-  auto alpha = [&](int x, int y) { return rgba[(static_cast<size_t>(y) * 32 + x) * 4 + 3]; };
-  EXPECT_EQ(alpha(0, 0), 0);
-  EXPECT_EQ(alpha(31, 31), 0);
-  EXPECT_EQ(alpha(16, 16), 255);
+// The window's icon: the 16-colour icon file at 32 and the soft drawing at the other sizes,
+// each with transparent corners and centred (as much margin on the right as on the left).
+TEST(Icon, WindowIconsAreCentredWithTransparentCorners) {
+  std::vector<platform::IconImage> icons;
+  std::optional<platform::IconImage> file = platform::ReadIconFile(assets::IconFile());
+  ASSERT_TRUE(file.has_value());
+  EXPECT_EQ(file->Width, assets::IconSize);
+  EXPECT_EQ(file->Height, assets::IconSize);
+  icons.push_back(*file);
+  for (const assets::IconDrawing& drawing : assets::IconDrawings()) {
+    ASSERT_EQ(drawing.Rgba.size(), static_cast<size_t>(drawing.Size) * drawing.Size * 4);
+    icons.push_back({drawing.Size, drawing.Size, {drawing.Rgba.begin(), drawing.Rgba.end()}});
+  }
+  for (const platform::IconImage& icon : icons) {
+    const int n = icon.Width;
+    auto alpha = [&](int x, int y) {
+      return icon.Rgba[(static_cast<size_t>(y) * static_cast<size_t>(n) + x) * 4 + 3];
+    };
+    EXPECT_EQ(alpha(0, 0), 0) << n;
+    EXPECT_EQ(alpha(n - 1, 0), 0) << n;
+    EXPECT_EQ(alpha(0, n - 1), 0) << n;
+    EXPECT_EQ(alpha(n - 1, n - 1), 0) << n;
+    EXPECT_EQ(alpha(n / 2, n / 2), 255) << n;
+    // The middle row meets the face as far in from the right as from the left, and the
+    // outer columns carry as much of the face.
+    auto firstCovered = [&](int from, int step) {
+      int x = from;
+      while (x >= 0 && x < n && alpha(x, n / 2) < 128) {
+        x += step;
+      }
+      return step > 0 ? x : n - 1 - x;
+    };
+    EXPECT_EQ(firstCovered(0, 1), firstCovered(n - 1, -1)) << n;
+    int left = 0;
+    int right = 0;
+    for (int y = 0; y < n; ++y) {
+      left += alpha(0, y) + alpha(1, y);
+      right += alpha(n - 1, y) + alpha(n - 2, y);
+    }
+    EXPECT_NEAR(left, right, 255 * 2) << n;
+  }
+  // The 16-colour icon holds only the standard colours.
+  const std::set<uint32_t> standard = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080,
+                                       0x008080, 0xC0C0C0, 0x808080, 0xFF0000, 0x00FF00, 0xFFFF00,
+                                       0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
+  for (size_t i = 0; i < file->Rgba.size(); i += 4) {
+    uint32_t rgb =
+        uint32_t{file->Rgba[i]} << 16 | uint32_t{file->Rgba[i + 1]} << 8 | file->Rgba[i + 2];
+    EXPECT_TRUE(standard.contains(rgb)) << std::hex << rgb;
+  }
 }
 
 std::vector<uint8_t> ReadFile(const std::string& path) {

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Builds the Debian package from the build tree and checks that it holds every expected file
-# under /usr with sane modes, and that its control fields name the package and what it needs.
-#   check_deb.sh BUILD_DIR OUT_DIR EXPECTED_LIST
+# under /usr with sane modes, that its control fields name the package and what it needs, and
+# that lintian finds nothing to warn of (hardening included).
+#   check_deb.sh BUILD_DIR OUT_DIR EXPECTED_LIST [SANITIZED]
+# SANITIZED 1: the build is a sanitizer build, which leaves out fortified calls.
 set -euo pipefail
-build=$1 out=$2 list=$3
+build=$1 out=$2 list=$3 sanitized=${4:-0}
 
 rm -rf "$out"
 mkdir -p "$out"
@@ -47,13 +49,29 @@ field() { dpkg-deb -f "$deb" "$1"; }
   fail "Architecture is '$(field Architecture)'"
 [ -n "$(field Maintainer)" ] || fail "no Maintainer"
 depends=$(field Depends)
-needed=(fonts-dejavu-core)
-if grep -qx 'bin/orlenvo' "$list"; then
-  needed+=(libsdl2-2.0-0 libsdl2-ttf-2.0-0)
-fi
-for pkg in "${needed[@]}"; do
-  [[ ", $depends," == *", $pkg"[\ ,]* ]] || fail "Depends '$depends' lacks $pkg"
+recommends=$(field Recommends)
+names() { [[ ", $1," == *", $2"[\ ,]* ]]; }
+# The program draws its own box font without SDL2_ttf, and the font is read only through it.
+for pkg in libsdl2-ttf-2.0-0 fonts-dejavu-core; do
+  names "$recommends" "$pkg" || fail "Recommends '$recommends' lacks $pkg"
+  ! names "$depends" "$pkg" || fail "Depends '$depends' names $pkg"
 done
+if grep -qx 'bin/orlenvo' "$list"; then
+  names "$depends" libsdl2-2.0-0 || fail "Depends '$depends' lacks libsdl2-2.0-0"
+fi
+
+# Errors and warnings fail, and so do the hardening tags, which lintian counts as information.
+if command -v lintian >/dev/null; then
+  report=$(lintian --display-info --tag-display-limit 0 "$deb" 2>&1 || true)
+  if [ "$sanitized" = 1 ]; then
+    report=$(grep -v 'hardening-no-fortify-functions' <<<"$report" || true)
+  fi
+  if grep -E '^(E|W): |hardening-' <<<"$report"; then
+    fail "lintian complains"
+  fi
+else
+  fail "lintian is not installed"
+fi
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures problem(s) in $deb:"

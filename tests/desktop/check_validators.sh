@@ -13,6 +13,13 @@ case $kind in
     if grep -E ': (error|warning):' <<<"$out"; then
       exit 1
     fi
+    # One main category: the entry shows in one menu.
+    categories=$(sed -n 's/^Categories=//p' "$file" | tr ';' '\n')
+    main=$(grep -cxE 'AudioVideo|Audio|Video|Development|Education|Game|Graphics|Network|Office|Science|Settings|System|Utility' <<<"$categories" || true)
+    if [ "$main" -ne 1 ]; then
+      echo "FAIL: $main main categories in '$(tr '\n' ';' <<<"$categories")'"
+      exit 1
+    fi
     ;;
   metainfo)
     appstreamcli validate --no-net --explain "$file"
@@ -27,9 +34,11 @@ case $kind in
       cat "$errors"
       exit 1
     fi
-    # The name line, the one argument and what the program needs.
+    # The name line, the one argument, what the program needs, reads and returns.
     for words in 'orlenvo - record a short spoken take' 'orlenvo [Rirav]' 'Rirav Skip the' \
-      'sound device' 'REQUIREMENTS'; do
+      'sound device' 'REQUIREMENTS' 'ENVIRONMENT' 'The X display to show' 'WAYLAND_DISPLAY' \
+      'SDL_VIDEODRIVER' 'EXIT STATUS' '0 The program was ended' '1 The program could not start' \
+      'SEE ALSO' 'pulseaudio(1)'; do
       grep -qF -- "$words" <<<"$page" || { echo "$page"; echo "FAIL: no '$words'"; exit 1; }
     done
     echo "manual page renders, $(wc -l <<<"$page") lines"

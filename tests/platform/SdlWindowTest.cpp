@@ -152,7 +152,7 @@ TEST_F(SdlWindowTest, MessageBoxShowsItsTextWhileTheLoopGoesOn) {
       // no window manager the keys go to the window under the pointer).
       std::this_thread::sleep_for(400ms);
       shot = Screenshot::Take("sdl_message_box");
-      std::system("xdotool mousemove 512 370 sleep 0.1 key Return");
+      EXPECT_EQ(std::system("xdotool mousemove 512 370 sleep 0.1 key Return"), 0);
     });
   });
   ShowMessage("Audio Out failed because: \r\nNo sound device is available.");

@@ -70,6 +70,8 @@ NativeWindowId HeadlessWindowSystem::CreateWindow(const WindowParams& params) {
   w.Left = params.Left;
   w.Top = params.Top;
   w.Borderless = params.Borderless;
+  w.Dialog = params.Dialog;
+  w.Owner = params.Owner;
   w.Title = params.Title;
   w.Shown = PixelBuffer(std::max(params.Width, 1), std::max(params.Height, 1));
   order_.push_back(id);
@@ -159,9 +161,9 @@ void HeadlessWindowSystem::SetCursor(NativeWindowId window, TCursor cursor) {
   }
 }
 
-void HeadlessWindowSystem::SetIcon(NativeWindowId window, const IconImage& icon) {
+void HeadlessWindowSystem::SetIcon(NativeWindowId window, const IconSet& icons) {
   if (Window* w = Get(window)) {
-    w->Icon = icon;
+    w->Icons = icons;
   }
 }
 

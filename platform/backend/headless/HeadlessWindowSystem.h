@@ -24,6 +24,8 @@ class HeadlessWindowSystem final : public WindowSystem {
     int Left = 0;
     int Top = 0;
     bool Borderless = false;
+    bool Dialog = false;
+    NativeWindowId Owner = 0;
     bool Visible = false;
     bool Minimized = false;
     std::string Title;
@@ -31,7 +33,7 @@ class HeadlessWindowSystem final : public WindowSystem {
     std::vector<TRect> Shape;  // empty: rectangular
     PixelBuffer Shown;         // what the window shows: the presented pixels
     int Presents = 0;          // number of Present calls
-    IconImage Icon;
+    IconSet Icons;
 
     int Width() const { return Shown.Width(); }
     int Height() const { return Shown.Height(); }
@@ -53,7 +55,7 @@ class HeadlessWindowSystem final : public WindowSystem {
   void Minimize(NativeWindowId window) override;
   void Restore(NativeWindowId window) override;
   void SetCursor(NativeWindowId window, TCursor cursor) override;
-  void SetIcon(NativeWindowId window, const IconImage& icon) override;
+  void SetIcon(NativeWindowId window, const IconSet& icons) override;
   TPoint PointerPosition() override { return pointer_; }
   uint32_t PointerButtons() override { return buttons_; }
   TSize ScreenSize() override { return screen_; }

@@ -1,20 +1,57 @@
 #include "platform/backend/sdl/SdlEnvironment.h"
 
-#include <stdexcept>
+#include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "platform/FontEngine.h"
+#include "platform/backend/sdl/AlsaErrors.h"
 #include "platform/backend/sdl/SdlDisplayScale.h"
 
 namespace platform::sdl {
+
+namespace {
+
+constexpr const char* kNoDisplay =
+    "no display to show the windows on: neither DISPLAY nor WAYLAND_DISPLAY names one that "
+    "answers";
+
+// SDL falls back to drivers that show nothing; a program nobody can see or end is no use, so
+// those serve only when asked for by name.
+bool ShowsNothing(const char* driver) {
+  std::string_view name = driver != nullptr ? driver : "";
+  return name == "offscreen" || name == "dummy";
+}
+
+bool DriverAskedFor() {
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  return asked != nullptr && asked[0] != '\0';
+}
+
+}  // namespace
 
 SdlEnvironment::SdlEnvironment(Uint32 extraSdlFlags) {
   if (EventLoop::HasMain() || WindowSystem::HasCurrent()) {
     throw std::logic_error("another platform environment is installed");
   }
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // A window closed by the window manager is that window's close, never the program's quit.
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  // SDL 2.26's use of the Wayland decoration library calls back into windows already gone
+  // (a crash once a window closes); the program's windows are borderless, and a message box
+  // goes without the frame the library would draw.
+  SDL_SetHintWithPriority(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "0", SDL_HINT_DEFAULT);
+  SilenceAlsaErrors();
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | extraSdlFlags) != 0) {
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
+      std::string why = SDL_GetError();
+      SDL_Quit();
+      throw NoDisplay(std::string(kNoDisplay) + " (" + why + ")");
+    }
     throw std::runtime_error(std::string("cannot start SDL: ") + SDL_GetError());
+  }
+  if (ShowsNothing(SDL_GetCurrentVideoDriver()) && !DriverAskedFor()) {
+    SDL_Quit();
+    throw NoDisplay(kNoDisplay);
   }
   driver_ = std::make_unique<SdlLoopDriver>();
   loop_ = std::make_unique<EventLoop>(*driver_);

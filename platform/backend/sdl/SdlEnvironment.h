@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 #include "platform/EventLoop.h"
@@ -21,11 +22,23 @@ namespace platform::sdl {
 // main():
 //
 //   platform::SetCommandLine(argc, argv);
-//   platform::sdl::SdlEnvironment env;   // throws std::runtime_error when SDL cannot start
+//   platform::sdl::SdlEnvironment env;   // throws NoDisplay or std::runtime_error
 //   Application->Initialize(); ... Application->CreateForm(Form1); ... Application->Run();
+//
+// With no display that shows windows (SDL would fall back to its offscreen or dummy driver,
+// which are taken only when SDL_VIDEODRIVER names them) the constructor throws NoDisplay;
+// when SDL cannot start otherwise, std::runtime_error. Both carry a one-line reason.
+// Closing a window through the window manager reaches that window as WM_CLOSE and does not
+// end the program by itself; SIGINT and SIGTERM still post WM_QUIT to the application.
+// ALSA's error lines are kept off stderr (AlsaErrors.h).
 //
 // SDL events go to a list of routers, each asked in turn until one returns true; the window
 // system's router is the first. Others (e.g. an audio backend) add theirs with AddRouter.
+class NoDisplay : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 class SdlEnvironment {
  public:
   using Router = std::function<bool(EventLoop&, const SDL_Event&)>;

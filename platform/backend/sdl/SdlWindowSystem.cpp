@@ -3,10 +3,12 @@
 #include <SDL_shape.h>
 
 #include <algorithm>
+#include <string_view>
 
 #include "platform/Messages.h"
 #include "platform/ScaledImage.h"
 #include "platform/backend/sdl/X11Pointer.h"
+#include "platform/backend/sdl/X11WindowHints.h"
 
 namespace platform::sdl {
 
@@ -39,10 +41,18 @@ SDL_Rect ToSdl(const TRect& r) {
 
 }  // namespace
 
+bool SdlWindowSystem::Wayland() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver != nullptr && std::string_view(driver) == "wayland";
+}
+
 SdlWindowSystem::SdlWindowSystem(int scale, FontEngine* sharpText)
     : scale_(std::max(scale, 1)), sharpText_(sharpText) {
   // Without this SDL may present through a GL texture, and shaped windows lose their shape.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // Wayland has no shaped windows, and SDL no window surface there but through a renderer.
+  if (!Wayland()) {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  }
   // A press on a window that has no focus yet is still a press.
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
 }
@@ -81,7 +91,10 @@ SDL_Window* SdlWindowSystem::NativeHandle(NativeWindowId window) const {
 
 bool SdlWindowSystem::Open(Window& w) {
   Uint32 flags = SDL_WINDOW_HIDDEN;
-  if (w.Borderless) {
+  if (NativeHandle(w.Owner) != nullptr) {
+    flags |= SDL_WINDOW_SKIP_TASKBAR;  // the owner's entry stands for it
+  }
+  if (w.Borderless && !Wayland()) {
     // Shaped windows take unsigned coordinates and start off screen; the position is set once
     // the shape is (ApplyShape).
     w.Handle = SDL_CreateShapedWindow(
@@ -94,6 +107,12 @@ bool SdlWindowSystem::Open(Window& w) {
           SDL_CreateWindow(w.Title.c_str(), w.Left * scale_, w.Top * scale_, w.Width * scale_,
                            w.Height * scale_, flags | SDL_WINDOW_BORDERLESS);
     }
+  } else if (w.Borderless) {
+    // Wayland shapes no windows. (SDL's try would make a window and drop it again, and the
+    // decoration library can call back into the dropped one.)
+    w.Shaped = false;
+    w.Handle = SDL_CreateWindow(w.Title.c_str(), w.Left * scale_, w.Top * scale_, w.Width * scale_,
+                                w.Height * scale_, flags | SDL_WINDOW_BORDERLESS);
   } else {
     w.Shaped = false;
     w.Handle = SDL_CreateWindow(w.Title.c_str(), w.Left * scale_, w.Top * scale_, w.Width * scale_,
@@ -103,6 +122,8 @@ bool SdlWindowSystem::Open(Window& w) {
     return false;
   }
   w.SdlId = SDL_GetWindowID(w.Handle);
+  ApplyOwner(w);
+  ApplyMoveHitTest(w);
   ApplyShape(w);
   SDL_SetWindowPosition(w.Handle, w.Left * scale_, w.Top * scale_);
   ApplyIcon(w);
@@ -123,11 +144,14 @@ NativeWindowId SdlWindowSystem::CreateWindow(const WindowParams& params) {
   Window w;
   w.Target = params.Target;
   w.Borderless = params.Borderless;
+  w.Dialog = params.Dialog;
+  w.Owner = params.Owner;
   w.Left = params.Left;
   w.Top = params.Top;
   w.Width = std::max(params.Width, 1);
   w.Height = std::max(params.Height, 1);
   w.Title = params.Title;
+  w.MovesWindowAt = params.MovesWindowAt;
   // The SDL window is made when the window is first shown: one that never shows (a form kept
   // hidden) costs no system window, surface or round trips.
   NativeWindowId id = nextId_++;
@@ -409,9 +433,46 @@ void SdlWindowSystem::SetCursor(NativeWindowId window, TCursor cursor) {
   }
 }
 
+void SdlWindowSystem::ApplyOwner(Window& w) {
+  if (w.Dialog) {
+    MarkX11Dialog(w.Handle);
+  }
+  // Transient for its owner: it stays above it, and goes with it.
+  if (SDL_Window* owner = NativeHandle(w.Owner)) {
+    SDL_SetWindowModalFor(w.Handle, owner);
+  }
+}
+
+void SdlWindowSystem::ApplyMoveHitTest(Window& w) {
+  // Only Wayland keeps the program from placing its windows; elsewhere TForm's drag moves them.
+  if (!w.MovesWindowAt || !Wayland()) {
+    return;
+  }
+  // Asked on each press, at a point of the window as shown; a draggable point starts the
+  // compositor's move.
+  SDL_SetWindowHitTest(
+      w.Handle,
+      [](SDL_Window* handle, const SDL_Point* point, void* data) {
+        auto* self = static_cast<SdlWindowSystem*>(data);
+        const Window* window = self->FindSdl(SDL_GetWindowID(handle), nullptr);
+        TPoint client{UnscaledCoordinate(point->x, self->scale_),
+                      UnscaledCoordinate(point->y, self->scale_)};
+        return window != nullptr && window->MovesWindowAt(client) ? SDL_HITTEST_DRAGGABLE
+                                                                  : SDL_HITTEST_NORMAL;
+      },
+      this);
+}
+
 void SdlWindowSystem::ApplyIcon(Window& w) {
-  const IconImage& icon = w.Icon;
-  if (w.Handle == nullptr || icon.Width <= 0 || icon.Height <= 0 ||
+  if (w.Handle == nullptr || w.Icons == nullptr || w.Icons->empty()) {
+    return;
+  }
+  // X11 takes every size at once. Elsewhere SDL takes one: the first, the icon's own size.
+  if (SetX11Icons(w.Handle, *w.Icons)) {
+    return;
+  }
+  const IconImage& icon = w.Icons->front();
+  if (icon.Width <= 0 || icon.Height <= 0 ||
       icon.Rgba.size() < static_cast<size_t>(icon.Width) * icon.Height * 4) {
     return;
   }
@@ -424,9 +485,13 @@ void SdlWindowSystem::ApplyIcon(Window& w) {
   }
 }
 
-void SdlWindowSystem::SetIcon(NativeWindowId window, const IconImage& icon) {
+void SdlWindowSystem::SetIcon(NativeWindowId window, const IconSet& icons) {
   if (Window* w = Get(window)) {
-    w->Icon = icon;
+    // Every window shows the application's icon: one copy serves them all.
+    if (lastIcons_ == nullptr || *lastIcons_ != icons) {
+      lastIcons_ = std::make_shared<const IconSet>(icons);
+    }
+    w->Icons = lastIcons_;
     ApplyIcon(*w);
   }
 }

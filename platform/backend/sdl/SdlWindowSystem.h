@@ -2,7 +2,9 @@
 
 #include <SDL.h>
 
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,7 +18,9 @@ namespace platform::sdl {
 // back buffer through its own window surface. Borderless windows are shaped windows, so a
 // shape can be set on them at any time; a shape on a bordered window is ignored.
 // Construct after SDL_Init(SDL_INIT_VIDEO) and before any window exists: the constructor sets
-// SDL_HINT_FRAMEBUFFER_ACCELERATION to "0", without which shaped windows lose their shape.
+// SDL_HINT_FRAMEBUFFER_ACCELERATION to "0", without which shaped windows lose their shape
+// (not on Wayland, which shapes no windows and where SDL presents only through a renderer:
+// there a borderless window shows its whole rectangle).
 // Events reach it through Route (install it on the loop driver, see SdlEnvironment).
 //
 // At a display scale n above 1 the program still works in its own pixels: every window is
@@ -41,7 +45,7 @@ class SdlWindowSystem final : public WindowSystem {
   void Minimize(NativeWindowId window) override;
   void Restore(NativeWindowId window) override;
   void SetCursor(NativeWindowId window, TCursor cursor) override;
-  void SetIcon(NativeWindowId window, const IconImage& icon) override;
+  void SetIcon(NativeWindowId window, const IconSet& icons) override;
   TPoint PointerPosition() override;
   uint32_t PointerButtons() override;
   TSize ScreenSize() override;
@@ -59,6 +63,8 @@ class SdlWindowSystem final : public WindowSystem {
     Uint32 SdlId = 0;
     TargetId Target = 0;
     bool Borderless = false;
+    bool Dialog = false;
+    NativeWindowId Owner = 0;
     bool Shaped = false;
     bool Visible = false;
     int Left = 0;
@@ -66,20 +72,24 @@ class SdlWindowSystem final : public WindowSystem {
     int Width = 0;
     int Height = 0;
     std::string Title;
+    std::function<bool(TPoint)> MovesWindowAt;
     std::vector<TRect> Shape;
     TCursor Cursor = crDefault;
-    IconImage Icon;
+    std::shared_ptr<const IconSet> Icons;  // shared by the windows that show the same icon
     // What was presented while no window surface could hold it (before the window is first
     // shown, or while it is made again); shown and let go once there is one. Otherwise the
     // window surface itself keeps the image for exposes.
     PixelBuffer Pending;
   };
+  static bool Wayland();  // SDL shows its windows through Wayland
   Window* Get(NativeWindowId window);
   Window* FindSdl(Uint32 sdlId, NativeWindowId* id);
   bool Open(Window& window);
   void Close(Window& window);
   void ApplyShape(Window& window);
   void ApplyIcon(Window& window);
+  void ApplyOwner(Window& window);
+  void ApplyMoveHitTest(Window& window);
   // False when the image could not reach the window surface.
   bool Blit(Window& window, const PixelBuffer& source, const TRect& area);
   void Refresh(Window& window);
@@ -94,6 +104,7 @@ class SdlWindowSystem final : public WindowSystem {
   std::map<NativeWindowId, Window> windows_;
   NativeWindowId nextId_ = 1;
   std::map<int, SDL_Cursor*> cursors_;
+  std::shared_ptr<const IconSet> lastIcons_;
   NativeWindowId pressed_ = 0;  // the window that got the last press, for double clicks
 };
 

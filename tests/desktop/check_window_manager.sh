@@ -1,0 +1,139 @@
+#!/usr/bin/env bash
+# The built program under a real window manager (openbox on a private Xvfb): what the window
+# manager shows for each window, closing the splash and the main window through it, and how
+# a message box sits over the main window.
+#   check_window_manager.sh PROGRAM WORK_DIR
+set -euo pipefail
+program=$1 work=$2
+rm -rf "$work"
+mkdir -p "$work"
+
+pids=()
+cleanup() {
+  local pid
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+}
+trap cleanup EXIT
+
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+# A display of our own, so that the window manager moves nobody else's windows.
+source "$(dirname "$0")/private_display.sh"
+start_private_display "$work/xvfb.log"
+openbox >"$work/openbox.log" 2>&1 &
+pids+=($!)
+for i in $(seq 100); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  sleep 0.1
+done
+
+class=org.orlenvo.Orlenvo
+# The program's shown windows, one id a line.
+shown() { xdotool search --onlyvisible --class "$class" 2>/dev/null || true; }
+# Waits until `shown` lists N windows; prints them.
+wait_shown() {
+  local n=$1 list i
+  for i in $(seq 150); do
+    list=$(shown)
+    if [ "$(grep -c . <<<"$list")" -eq "$n" ]; then
+      echo "$list"
+      return 0
+    fi
+    sleep 0.1
+  done
+  return 1
+}
+size_of() { xwininfo -id "$1" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}'; }
+title_of() { xprop -id "$1" _NET_WM_NAME | sed -n 's/.* = "\(.*\)"$/\1/p'; }
+# The sizes in _NET_WM_ICON, in order: "32x32 16x16 ...".
+icon_sizes() {
+  xprop -id "$1" -notype 32c _NET_WM_ICON | sed 's/^[^=]*= *//' | tr -d ' ' | tr ',' '\n' |
+    awk '{v[NR] = $0} END {i = 1; while (i < NR) {w = v[i]; h = v[i + 1]; printf "%s%sx%s", s, w, h; s = " "; i += 2 + w * h}; print ""}'
+}
+# Alt+F4 on the window, as typed: the window manager's key binding closes it.
+close_by_wm() {
+  xdotool windowactivate --sync "$1" >/dev/null 2>&1 || true
+  xdotool key alt+F4
+}
+# Waits up to 10 s for the program to end; sets $status.
+wait_end() {
+  local i
+  for i in $(seq 100); do
+    if ! kill -0 "$pid" 2>/dev/null; then
+      status=0
+      wait "$pid" || status=$?
+      return 0
+    fi
+    sleep 0.1
+  done
+  return 1
+}
+
+# The splash, then the main window; both closed by the window manager.
+SDL_AUDIODRIVER=dummy "$program" >"$work/run1.log" 2>&1 &
+pid=$!
+pids+=($pid)
+if ! splash=$(wait_shown 1); then
+  fail "no splash came up"
+else
+  [ "$(size_of "$splash")" = 568x372 ] || fail "the first window is $(size_of "$splash"), not the splash"
+  [ "$(title_of "$splash")" = Orlenvo ] || fail "the splash is called '$(title_of "$splash")'"
+  sizes=$(icon_sizes "$splash")
+  [ "$sizes" = "32x32 16x16 22x22 24x24 48x48 64x64 128x128 256x256" ] ||
+    fail "the splash's icon sizes are '$sizes'"
+  close_by_wm "$splash"
+  if ! main=$(wait_shown 1) || [ "$(size_of "$main")" != 167x170 ]; then
+    fail "closing the splash did not lead to the main window"
+  else
+    [ "$(title_of "$main")" = Orlenvo ] || fail "the main window is called '$(title_of "$main")'"
+    close_by_wm "$main"
+    if ! wait_end; then
+      fail "closing the main window did not end the program"
+    else
+      [ "$status" -eq 0 ] || fail "closing the main window ended the program with status $status"
+    fi
+  fi
+fi
+kill "$pid" 2>/dev/null || true
+
+# A message box over the main window: a failed playback device, then Play.
+SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/full SDL_DISKAUDIOFILEIN=/dev/zero \
+  "$program" Rirav >"$work/run2.log" 2>&1 &
+pid=$!
+pids+=($pid)
+if ! main=$(wait_shown 1); then
+  fail "no main window came up"
+else
+  read -r screen_w screen_h < <(xdotool getdisplaygeometry)
+  # Play's middle, the main window sitting at the bottom right.
+  xdotool mousemove $((screen_w - 166 + 60)) $((screen_h - 196 + 85)) click 1
+  if ! both=$(wait_shown 2); then
+    fail "no message box came up"
+  else
+    box=$(grep -vx "$main" <<<"$both")
+    [ "$(title_of "$box")" = Orlenvo ] || fail "the box is called '$(title_of "$box")'"
+    owner=$(xprop -id "$box" WM_TRANSIENT_FOR | sed -n 's/.*# //p')
+    [ "$((owner))" -eq "$main" ] || fail "the box is transient for '$owner', not the main window"
+    xprop -id "$box" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR ||
+      fail "the box has a taskbar entry: $(xprop -id "$box" _NET_WM_STATE)"
+    actions=$(xprop -id "$box" _NET_WM_ALLOWED_ACTIONS)
+    if grep -qE 'MAXIMIZE|RESIZE' <<<"$actions"; then
+      fail "the box can be resized or maximised: $actions"
+    fi
+    xdotool windowactivate --sync "$box" >/dev/null 2>&1 || true
+    xdotool key Return
+    wait_shown 1 >/dev/null || fail "Return did not close the box"
+  fi
+  close_by_wm "$main"
+  wait_end || fail "the program did not end after the message box"
+fi
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures problem(s); logs in $work"
+  exit 1
+fi
+echo "the window manager shows Orlenvo, closes each window as the program means, and keeps the box with its window"

@@ -1,0 +1,22 @@
+# Sourced by the desktop checks that need an X display of their own: starts Xvfb on a free
+# display number far from the usual ones (another client there would move our pointer),
+# exports DISPLAY and adds the server's pid to the caller's `pids`.
+#   start_private_display LOG_FILE
+start_private_display() {
+  local log=$1 n i
+  for n in $(shuf -i 400-899 -n 40); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$log" 2>&1 &
+    pids+=($!)
+    for i in $(seq 50); do
+      if DISPLAY=":$n" xdpyinfo >/dev/null 2>&1; then
+        export DISPLAY=":$n"
+        return 0
+      fi
+      kill -0 "${pids[-1]}" 2>/dev/null || break  # taken meanwhile: try another
+      sleep 0.1
+    done
+  done
+  echo "could not start Xvfb" >&2
+  return 1
+}
