@@ -4,19 +4,11 @@
 #include <string>
 #include <string_view>
 
+#include "platform/FontSpec.h"
 #include "platform/PixelBuffer.h"
 #include "platform/Types.h"
 
 namespace platform {
-
-// What a canvas asks of a font: its face name, its height (negative: the character height in
-// pixels; positive: the cell height, leading included) and its style.
-struct FontSpec {
-  std::string Name;
-  int Height = -11;
-  bool Bold = false;
-  bool Italic = false;
-};
 
 // Draws and measures single lines of text. Backends supply one (SDL: TrueType fonts); without
 // one the built-in box font stands in, whose metrics are fixed so tests can rely on them:

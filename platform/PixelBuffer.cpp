@@ -52,4 +52,30 @@ void PixelBuffer::CopyFrom(const PixelBuffer& source, const TRect& from, int x, 
   }
 }
 
+void PixelBuffer::AddTextRun(TextRun run) {
+  std::erase_if(textRuns_,
+                [&](const TextRun& old) { return Intersect(old.Box, run.Box) == old.Box; });
+  if (textRuns_.size() >= kMaxTextRuns) {
+    textRuns_.erase(textRuns_.begin());
+  }
+  textRuns_.push_back(std::move(run));
+}
+
+bool PixelBuffer::Holds(const TextRun& run) const {
+  const TRect& box = run.Box;
+  if (box.IsEmpty() || Intersect(box, BoundsRect()) != box ||
+      run.Drawn.size() != static_cast<size_t>(box.Width()) * static_cast<size_t>(box.Height()) ||
+      run.Under.size() != run.Drawn.size()) {
+    return false;
+  }
+  for (int y = box.Top; y < box.Bottom; ++y) {
+    const uint32_t* row = pixels_.data() + Index(box.Left, y);
+    const uint32_t* drawn = run.Drawn.data() + static_cast<size_t>(y - box.Top) * box.Width();
+    if (!std::equal(row, row + box.Width(), drawn)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace platform

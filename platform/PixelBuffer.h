@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/TextRun.h"
 #include "platform/Types.h"
 
 namespace platform {
@@ -38,7 +39,21 @@ class PixelBuffer {
   // Bytes per row of Data().
   int Pitch() const { return width_ * 4; }
 
-  friend bool operator==(const PixelBuffer&, const PixelBuffer&) = default;
+  // Lines of text drawn into the image, newest last, for a display that draws text sharper
+  // than the image's own pixels (see TextRun). Adding one forgets those that lie wholly inside
+  // it, and the oldest beyond kMaxTextRuns. Drawing other things does not forget them: a user
+  // checks that a run still stands (Holds) and draws those that do, oldest first.
+  static constexpr size_t kMaxTextRuns = 32;
+  const std::vector<TextRun>& TextRuns() const { return textRuns_; }
+  void AddTextRun(TextRun run);
+  void SetTextRuns(std::vector<TextRun> runs) { textRuns_ = std::move(runs); }
+  // Whether `run` still stands in this image.
+  bool Holds(const TextRun& run) const;
+
+  // Images are equal by their pixels.
+  friend bool operator==(const PixelBuffer& a, const PixelBuffer& b) {
+    return a.width_ == b.width_ && a.height_ == b.height_ && a.pixels_ == b.pixels_;
+  }
 
  private:
   size_t Index(int x, int y) const {
@@ -48,6 +63,7 @@ class PixelBuffer {
   int width_ = 0;
   int height_ = 0;
   std::vector<uint32_t> pixels_;
+  std::vector<TextRun> textRuns_;
 };
 
 }  // namespace platform

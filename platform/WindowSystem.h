@@ -110,7 +110,8 @@ class WindowSystem {
   // The pointer's screen position and its held buttons (kButton* flags), as of now.
   virtual TPoint PointerPosition() = 0;
   virtual uint32_t PointerButtons() = 0;
-  // Size of the primary display.
+  // Size of the primary display. Like every position and size here it is in the program's
+  // pixels: a backend that shows windows at a display scale divides by it (see DisplayScale).
   virtual TSize ScreenSize() = 0;
 
   void SetApplicationTarget(TargetId target) { applicationTarget_ = target; }

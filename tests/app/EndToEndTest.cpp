@@ -16,7 +16,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,6 +29,7 @@
 #include "platform/Graphics.h"
 #include "tests/audio/server/MonitorRecorder.h"
 #include "tests/audio/server/SoundServer.h"
+#include "tests/platform/OwnDisplay.h"
 
 namespace {
 
@@ -165,10 +168,11 @@ Mask ReadMask(std::span<const uint8_t> mask2) {
 }
 
 // The number of on-screen pixels of the window at (left, top) that differ from its picture,
-// inside its mask and inside `area` (client coordinates; empty: all of it).
+// inside its mask and inside `area` (client coordinates; empty: all of it). At a display scale
+// each pixel of the picture is a scale x scale block of the screen, every one of them checked.
 int PictureMismatches(const ScreenShot& shot, std::span<const uint8_t> picture,
-                      std::span<const uint8_t> mask2, int left, int top,
-                      platform::TRect area = {}) {
+                      std::span<const uint8_t> mask2, int left, int top, platform::TRect area = {},
+                      int scale = 1) {
   platform::TBitmap bitmap;
   if (!bitmap.LoadFromBytes(picture)) {
     return -1;
@@ -177,14 +181,16 @@ int PictureMismatches(const ScreenShot& shot, std::span<const uint8_t> picture,
   int mismatches = 0;
   for (int y = 0; y < bitmap.Height(); ++y) {
     for (int x = 0; x < bitmap.Width(); ++x) {
-      int sx = left + x;
-      int sy = top + y;
-      if (!mask.Contains(x, y) || sx >= shot.Width || sy >= shot.Height ||
-          (!area.IsEmpty() && !area.Contains(x, y))) {
+      if (!mask.Contains(x, y) || (!area.IsEmpty() && !area.Contains(x, y))) {
         continue;
       }
-      if (shot.At(sx, sy) != static_cast<uint32_t>(platform::ColorToRGB(bitmap.Pixel(x, y)))) {
-        ++mismatches;
+      auto expected = static_cast<uint32_t>(platform::ColorToRGB(bitmap.Pixel(x, y)));
+      for (int sy = (top + y) * scale; sy < (top + y + 1) * scale && sy < shot.Height; ++sy) {
+        for (int sx = (left + x) * scale; sx < (left + x + 1) * scale && sx < shot.Width; ++sx) {
+          if (shot.At(sx, sy) != expected) {
+            ++mismatches;
+          }
+        }
       }
     }
   }
@@ -239,8 +245,9 @@ class EndToEndTest : public ::testing::Test {
     }
     std::string geometry = Output("xdotool getdisplaygeometry");
     ASSERT_EQ(std::sscanf(geometry.c_str(), "%d %d", &screenWidth, &screenHeight), 2);
-    mainLeft = screenWidth - 166;
-    mainTop = screenHeight - 196;
+    // The program places its window on the screen as it sees it: the display's pixels / scale.
+    mainLeft = screenWidth / scale - 166;
+    mainTop = screenHeight / scale - 196;
     dir = fs::temp_directory_path() / ("orlenvo-e2e-" + std::to_string(getpid()));
     fs::create_directories(dir);
     artifacts = ORLENVO_E2E_ARTIFACTS;
@@ -282,6 +289,12 @@ class EndToEndTest : public ::testing::Test {
         // Unset, the disk driver waits as long as each device period sounds: real time.
         unsetenv("SDL_DISKAUDIODELAY");
       }
+      // The scale is the test's, not the desktop's the tests happen to run on.
+      unsetenv("GDK_SCALE");
+      setenv("ORLENVO_SCALE", "1", 1);
+      for (const auto& [name, value] : environment) {
+        setenv(name.c_str(), value.c_str(), 1);
+      }
       std::vector<const char*> argv{ORLENVO_BINARY};
       for (const std::string& arg : args) {
         argv.push_back(arg.c_str());
@@ -311,8 +324,10 @@ class EndToEndTest : public ::testing::Test {
     ASSERT_TRUE(
         Shell("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1"));
   }
-  // A click at a point of the main window, in its client coordinates.
-  void ClickMain(int x, int y) { ClickAt(mainLeft + x, mainTop + y); }
+  // A click at a point of the main window, in its client coordinates: on the middle of the
+  // point's block of the display.
+  void ClickMain(int x, int y) { ClickAt(OnScreen(mainLeft + x), OnScreen(mainTop + y)); }
+  int OnScreen(int coordinate) const { return coordinate * scale + scale / 2; }
   void ClickRec() { ClickMain(8 + 51, 112 + 25); }
   void ClickPlay() { ClickMain(8 + 52, 59 + 26); }
   void ClickStop() { ClickMain(112 + 25, 116 + 25); }
@@ -325,7 +340,7 @@ class EndToEndTest : public ::testing::Test {
 
   int MainMismatches(const ScreenShot& shot, platform::TRect area = {}) {
     return PictureMismatches(shot, assets::MainPicture(), assets::MainMask2(), mainLeft, mainTop,
-                             area);
+                             area, scale);
   }
   bool MainWindowShown() { return MainMismatches(Shot()) == 0; }
 
@@ -333,7 +348,7 @@ class EndToEndTest : public ::testing::Test {
   std::vector<uint32_t> TraceColumn(const ScreenShot& shot, int x) {
     std::vector<uint32_t> column;
     for (int y = 36; y <= 41; ++y) {
-      column.push_back(shot.At(mainLeft + x, mainTop + y));
+      column.push_back(shot.At(OnScreen(mainLeft + x), OnScreen(mainTop + y)));
     }
     return column;
   }
@@ -341,6 +356,8 @@ class EndToEndTest : public ::testing::Test {
   fs::path OutFile() const { return dir / "out.raw"; }
   fs::path InFile() const { return dir / "in.raw"; }
 
+  int scale = 1;  // the display scale the program is expected to use
+  std::vector<std::pair<std::string, std::string>> environment;  // more for the program
   int screenWidth = 0;
   int screenHeight = 0;
   int mainLeft = 0;
@@ -514,6 +531,182 @@ TEST_F(EndToEndTest, OnAHungSoundServerStopAnswersAtOnceAndARunningTakeIsReporte
   ASSERT_TRUE(Shell("xdotool key Return"));
   ASSERT_TRUE(WaitFor([&] { return MainWindowShown(); }, 5s));
   sound->Resume();
+  ClickOff();
+  EXPECT_EQ(WaitForExit(10s), 0);
+}
+
+// The program on a dense screen: its own X server, DISPLAY pointing there for the program and
+// for the tools that click and look. Each test starts it with the size and desktop resources
+// it needs; Start skips or fails the test when that cannot be had, and the test returns then.
+class ScaledEndToEndTest : public EndToEndTest {
+ protected:
+  void Start(int width, int height, const std::string& resources, int expectedScale) {
+    if (!Shell("command -v Xvfb >/dev/null && command -v xprop >/dev/null")) {
+      GTEST_SKIP() << "needs Xvfb and xprop";
+    }
+    display = std::make_unique<platform::testing::OwnDisplay>(width, height, resources);
+    ASSERT_FALSE(display->Name().empty()) << "no X server of " << width << " x " << height;
+    scale = expectedScale;
+    environment = {{"ORLENVO_SCALE", ""}};  // empty: the desktop decides
+    EndToEndTest::SetUp();
+    ASSERT_EQ(screenWidth, width);
+  }
+  void SetUp() override {}
+  void TearDown() override {
+    EndToEndTest::TearDown();
+    display.reset();
+  }
+
+  // The screen pixels of the main window's rectangle outside its scaled mask that do not show
+  // the white behind it: 0 when the shape is exact.
+  int ShapeLeaks(const ScreenShot& shot) {
+    Mask mask = ReadMask(assets::MainMask2());
+    int leaks = 0;
+    for (int sy = mainTop * scale; sy < (mainTop + 170) * scale; ++sy) {
+      for (int sx = mainLeft * scale; sx < std::min((mainLeft + 167) * scale, shot.Width); ++sx) {
+        bool inside = mask.Contains(sx / scale - mainLeft, sy / scale - mainTop);
+        if (!inside && shot.At(sx, sy) != 0xFFFFFF) {
+          ++leaks;
+        }
+      }
+    }
+    return leaks;
+  }
+
+  std::unique_ptr<platform::testing::OwnDisplay> display;
+};
+
+const platform::TRect kButtons[] = {platform::Bounds(8, 59, 105, 52), kRecButton,
+                                    platform::Bounds(100, 25, 57, 58), kMinButton,
+                                    platform::Bounds(112, 116, 50, 50)};
+
+TEST_F(ScaledEndToEndTest, AtXftDpi192EverythingIsTwiceAsLargeAndATakeRecordsAndPlays) {
+  Start(2048, 1536, "Xft.dpi:\t192\n", 2);
+  if (IsSkipped() || HasFatalFailure()) {
+    return;
+  }
+  std::vector<int16_t> speech = Speech("Practice makes perfect. Say it again, slowly.");
+  Launch({"Rirav"}, speech);
+  // At the bottom right of the screen of 1024 x 768 that the program sees, each of its
+  // pixels an exact 2 x 2 block, cut to its doubled mask.
+  EXPECT_EQ(mainLeft, 858);
+  EXPECT_EQ(mainTop, 572);
+  ASSERT_TRUE(WaitFor([&] { return MainWindowShown(); }, 10s));
+  ScreenShot shown = Shot();
+  SaveShot("scale2-main.png");
+  EXPECT_EQ(ShapeLeaks(shown), 0);
+
+  // A drag from a corner that the shape cuts away does not reach the window: it stays.
+  Mask mask = ReadMask(assets::MainMask2());
+  ASSERT_FALSE(mask.Contains(0, 0));
+  auto drag = [&](int x, int y) {
+    std::string press =
+        std::to_string(OnScreen(mainLeft + x)) + " " + std::to_string(OnScreen(mainTop + y));
+    return Shell("xdotool mousemove " + press + " sleep 0.1 mousedown 1 sleep 0.1 " +
+                 "mousemove_relative -- -60 -40 sleep 0.1 mousemove_relative -- -60 -40 " +
+                 "sleep 0.1 mouseup 1");
+  };
+  ASSERT_TRUE(drag(0, 0));
+  std::this_thread::sleep_for(500ms);
+  EXPECT_TRUE(MainWindowShown()) << "moved by a drag outside its shape";
+
+  // A drag on the face moves the window by the pointer's distance (a whole number of blocks).
+  std::optional<platform::TPoint> face;
+  for (int y = 5; y < 165 && !face; ++y) {
+    for (int x = 5; x < 160 && !face; ++x) {
+      bool onButton = std::any_of(std::begin(kButtons), std::end(kButtons),
+                                  [&](const platform::TRect& b) { return b.Contains(x, y); });
+      if (mask.Contains(x, y) && mask.Contains(x + 3, y + 3) && !onButton) {
+        face = platform::TPoint{x + 1, y + 1};
+      }
+    }
+  }
+  ASSERT_TRUE(face.has_value());
+  ASSERT_TRUE(drag(face->X, face->Y));
+  mainLeft -= 60;
+  mainTop -= 40;
+  ASSERT_TRUE(WaitFor([&] { return MainWindowShown(); }, 5s)) << "not moved by 120, 80";
+  EXPECT_EQ(ShapeLeaks(Shot()), 0);
+
+  // The take: a press on the record button's face records; Stop, Play, and what is played is
+  // the levelled take, sample by sample.
+  ClickRec();
+  Clock::time_point recordStart = Clock::now();
+  std::this_thread::sleep_for(3500ms);
+  ScreenShot recording = Shot();
+  SaveShot("scale2-recording.png");
+  EXPECT_NE(MainMismatches(recording, kRecButton), 0);  // latched down
+  EXPECT_EQ(TraceColumn(recording, 63),
+            (std::vector<uint32_t>{kBlack, kBlack, kGreen, kGreen, kBlack, kBlack}));
+  ClickStop();
+  double recordSeconds = std::chrono::duration<double>(Clock::now() - recordStart).count();
+  ASSERT_TRUE(WaitFor([&] { return MainMismatches(Shot(), kRecButton) == 0; }, 5s));
+  ClickPlay();
+  ASSERT_TRUE(WaitUntilSettled(OutFile(), 8192, 1500ms, 20s));
+  std::optional<std::vector<int16_t>> played = Aligned(ReadSamples(OutFile()), speech);
+  ASSERT_TRUE(played.has_value());
+  int buffers = MatchLevelledTake(*played, speech);
+  std::printf("at scale 2 the take: %d buffers recorded, levelled and played\n", buffers);
+  EXPECT_GE(buffers, 5);
+  EXPECT_LE(buffers, static_cast<int>(recordSeconds * 22050 / kBufferSamples) + 1);
+
+  ClickOff();
+  EXPECT_EQ(WaitForExit(10s), 0);
+}
+
+TEST_F(ScaledEndToEndTest, TheUsersScaleOverridesTheDesktopsOnALargerScreen) {
+  Start(3072, 2304, "Xft.dpi:\t192\n", 3);
+  if (IsSkipped() || HasFatalFailure()) {
+    return;
+  }
+  environment = {{"ORLENVO_SCALE", "3"}};
+  Launch({"Rirav"}, {});
+  EXPECT_EQ(mainLeft, 1024 - 166);
+  EXPECT_EQ(mainTop, 768 - 196);
+  ASSERT_TRUE(WaitFor([&] { return MainWindowShown(); }, 10s));
+  SaveShot("scale3-main.png");
+  EXPECT_EQ(ShapeLeaks(Shot()), 0);
+  ClickOff();
+  EXPECT_EQ(WaitForExit(10s), 0);
+}
+
+TEST_F(ScaledEndToEndTest, AMessageBoxIsTwiceAsLargeInTheMiddleOfTheScreen) {
+  Start(2048, 1536, "Xft.dpi:\t192\n", 2);
+  if (IsSkipped() || HasFatalFailure()) {
+    return;
+  }
+  Launch({"Rirav"}, {}, "/dev/full");
+  ASSERT_TRUE(WaitFor([&] { return MainWindowShown(); }, 10s));
+  ClickPlay();
+  ASSERT_TRUE(WaitFor([&] { return Shot().At(1024, 768) != 0xFFFFFF; }, 10s));
+  std::this_thread::sleep_for(300ms);
+  ScreenShot box = Shot();
+  SaveShot("scale2-message-box.png");
+  // The box's face around the middle of the screen: at least as large as twice the smallest
+  // box (160 pixels wide), centred on the screen.
+  auto face = box.At(1024, 768);
+  int left = 1024;
+  int right = 1024;
+  while (left > 0 && box.At(left - 1, 768) == face) {
+    --left;
+  }
+  while (right < 2047 && box.At(right + 1, 768) == face) {
+    ++right;
+  }
+  EXPECT_GE(right - left + 1, 2 * 160 - 8);
+  EXPECT_LE(std::abs((left + right) / 2 - 1024), 4);
+  // Its text is drawn at twice its size, not enlarged: some 2 x 2 blocks of the window (which
+  // starts at an even place) are not of one colour. Everything else of it is.
+  int finer = 0;
+  for (int y = 768 - 120; y < 768 + 120; y += 2) {
+    for (int x = left - left % 2; x < right; x += 2) {
+      uint32_t c = box.At(x, y);
+      finer += box.At(x + 1, y) != c || box.At(x, y + 1) != c || box.At(x + 1, y + 1) != c;
+    }
+  }
+  EXPECT_GT(finer, 100);
+  ASSERT_TRUE(Shell("xdotool key Return"));
+  ASSERT_TRUE(WaitFor([&] { return Shot().At(1024, 768) == 0xFFFFFF; }, 5s));
   ClickOff();
   EXPECT_EQ(WaitForExit(10s), 0);
 }

@@ -27,6 +27,8 @@ class SdlWindowTest : public ::testing::Test {
     if (std::getenv("DISPLAY") == nullptr) {
       GTEST_SKIP() << "no display";
     }
+    setenv("ORLENVO_SCALE", "1",
+           1);  // these windows are checked pixel for pixel, whatever the desktop
     env = std::make_unique<sdl::SdlEnvironment>();
   }
   void TearDown() override { env.reset(); }

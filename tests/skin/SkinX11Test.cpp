@@ -62,6 +62,7 @@ class SkinOnX11 : public ::testing::Test {
   void SetUp() override {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs an X display";
     ASSERT_EQ(SharedGlyphCache, nullptr);
+    setenv("ORLENVO_SCALE", "1", 1);  // checked pixel for pixel, whatever the desktop's scale
     env = std::make_unique<platform::sdl::SdlEnvironment>();
     Xdotool("mousemove 5 5");
   }

@@ -6,6 +6,7 @@
 
 #include "platform/FontEngine.h"
 #include "platform/backend/sdl/AlsaErrors.h"
+#include "platform/backend/sdl/SdlDisplayScale.h"
 
 namespace platform::sdl {
 
@@ -54,8 +55,10 @@ SdlEnvironment::SdlEnvironment(Uint32 extraSdlFlags) {
   }
   driver_ = std::make_unique<SdlLoopDriver>();
   loop_ = std::make_unique<EventLoop>(*driver_);
-  windows_ = std::make_unique<SdlWindowSystem>();
+  int scale = FindDisplayScale();
   fonts_ = std::make_unique<SdlFontEngine>();
+  fonts_->SetDisplayScale(scale);
+  windows_ = std::make_unique<SdlWindowSystem>(scale, fonts_.get());
   routers_.push_back(
       [this](EventLoop& loop, const SDL_Event& event) { return windows_->Route(loop, event); });
   driver_->SetRouter([this](EventLoop& loop, const SDL_Event& event) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace platform::sdl {
 
@@ -27,6 +28,18 @@ const char* FaceFile(bool bold, bool italic) {
 int PixelSize(const FontSpec& font) {
   int p = font.Height < 0 ? -font.Height : font.Height * 4 / 5;
   return std::clamp(p, 1, 512);
+}
+
+// The pixels of `area` (inside `image`), row by row.
+std::vector<uint32_t> Pixels(const PixelBuffer& image, const TRect& area) {
+  std::vector<uint32_t> pixels;
+  pixels.reserve(static_cast<size_t>(area.Width()) * static_cast<size_t>(area.Height()));
+  for (int y = area.Top; y < area.Bottom; ++y) {
+    for (int x = area.Left; x < area.Right; ++x) {
+      pixels.push_back(image.At(x, y));
+    }
+  }
+  return pixels;
 }
 
 }  // namespace
@@ -164,6 +177,11 @@ void SdlFontEngine::DrawLine(PixelBuffer& target, const TRect& clip, int x, int 
     return;
   }
   TRect area = Intersect(Intersect(clip, target.BoundsRect()), Bounds(x, y, argb->w, argb->h));
+  TextRun run;
+  if (scale_ > 1 && !area.IsEmpty()) {
+    run = TextRun{
+        area, x, y, {argb->w, argb->h}, font, std::string(text), bgr, Pixels(target, area), {}};
+  }
   if (!area.IsEmpty() && SDL_LockSurface(argb) == 0) {
     for (int py = area.Top; py < area.Bottom; ++py) {
       const auto* row = reinterpret_cast<const Uint32*>(
@@ -189,6 +207,10 @@ void SdlFontEngine::DrawLine(PixelBuffer& target, const TRect& clip, int x, int 
       }
     }
     SDL_UnlockSurface(argb);
+    if (!run.Box.IsEmpty()) {
+      run.Drawn = Pixels(target, area);
+      target.AddTextRun(std::move(run));
+    }
   }
   SDL_FreeSurface(argb);
 }

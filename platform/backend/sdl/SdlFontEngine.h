@@ -33,6 +33,10 @@ class SdlFontEngine final : public FontEngine {
   void DrawLine(PixelBuffer& target, const TRect& clip, int x, int y, const FontSpec& font,
                 std::string_view text, uint32_t bgr) override;
 
+  // With a display scale above 1, every line drawn is also noted in its target's TextRuns, so
+  // the window system can draw it again sharp at that scale.
+  void SetDisplayScale(int scale) { scale_ = scale; }
+
  private:
   struct Api;
 
@@ -44,6 +48,7 @@ class SdlFontEngine final : public FontEngine {
   std::unique_ptr<Api> api_;  // null until loaded, and when loading failed
   bool ready_ = false;
   std::map<std::tuple<int, bool, bool>, TTF_Font*> fonts_;
+  int scale_ = 1;
 };
 
 }  // namespace platform::sdl

@@ -6,6 +6,8 @@
 #include <string_view>
 
 #include "platform/Messages.h"
+#include "platform/ScaledImage.h"
+#include "platform/backend/sdl/X11Pointer.h"
 #include "platform/backend/sdl/X11WindowHints.h"
 
 namespace platform::sdl {
@@ -44,7 +46,8 @@ bool SdlWindowSystem::Wayland() {
   return driver != nullptr && std::string_view(driver) == "wayland";
 }
 
-SdlWindowSystem::SdlWindowSystem() {
+SdlWindowSystem::SdlWindowSystem(int scale, FontEngine* sharpText)
+    : scale_(std::max(scale, 1)), sharpText_(sharpText) {
   // Without this SDL may present through a GL texture, and shaped windows lose their shape.
   // Wayland has no shaped windows, and SDL no window surface there but through a renderer.
   if (!Wayland()) {
@@ -94,24 +97,26 @@ bool SdlWindowSystem::Open(Window& w) {
   if (w.Borderless && !Wayland()) {
     // Shaped windows take unsigned coordinates and start off screen; the position is set once
     // the shape is (ApplyShape).
-    w.Handle =
-        SDL_CreateShapedWindow(w.Title.c_str(), 0, 0, static_cast<unsigned>(w.Width),
-                               static_cast<unsigned>(w.Height), flags | SDL_WINDOW_BORDERLESS);
+    w.Handle = SDL_CreateShapedWindow(
+        w.Title.c_str(), 0, 0, static_cast<unsigned>(w.Width * scale_),
+        static_cast<unsigned>(w.Height * scale_), flags | SDL_WINDOW_BORDERLESS);
     w.Shaped = w.Handle != nullptr;
     if (w.Handle == nullptr) {
       // No shape support: a plain borderless window.
-      w.Handle = SDL_CreateWindow(w.Title.c_str(), w.Left, w.Top, w.Width, w.Height,
-                                  flags | SDL_WINDOW_BORDERLESS);
+      w.Handle =
+          SDL_CreateWindow(w.Title.c_str(), w.Left * scale_, w.Top * scale_, w.Width * scale_,
+                           w.Height * scale_, flags | SDL_WINDOW_BORDERLESS);
     }
   } else if (w.Borderless) {
     // Wayland shapes no windows. (SDL's try would make a window and drop it again, and the
     // decoration library can call back into the dropped one.)
     w.Shaped = false;
-    w.Handle = SDL_CreateWindow(w.Title.c_str(), w.Left, w.Top, w.Width, w.Height,
-                                flags | SDL_WINDOW_BORDERLESS);
+    w.Handle = SDL_CreateWindow(w.Title.c_str(), w.Left * scale_, w.Top * scale_, w.Width * scale_,
+                                w.Height * scale_, flags | SDL_WINDOW_BORDERLESS);
   } else {
     w.Shaped = false;
-    w.Handle = SDL_CreateWindow(w.Title.c_str(), w.Left, w.Top, w.Width, w.Height, flags);
+    w.Handle = SDL_CreateWindow(w.Title.c_str(), w.Left * scale_, w.Top * scale_, w.Width * scale_,
+                                w.Height * scale_, flags);
   }
   if (w.Handle == nullptr) {
     return false;
@@ -120,7 +125,7 @@ bool SdlWindowSystem::Open(Window& w) {
   ApplyOwner(w);
   ApplyMoveHitTest(w);
   ApplyShape(w);
-  SDL_SetWindowPosition(w.Handle, w.Left, w.Top);
+  SDL_SetWindowPosition(w.Handle, w.Left * scale_, w.Top * scale_);
   ApplyIcon(w);
   if (w.Visible) {
     SDL_ShowWindow(w.Handle);
@@ -173,18 +178,27 @@ bool SdlWindowSystem::Blit(Window& w, const PixelBuffer& source, const TRect& ar
   if (clip.IsEmpty()) {
     return true;
   }
+  const PixelBuffer* image = &source;
+  TRect part = clip;
+  PixelBuffer scaled;
+  if (scale_ > 1) {
+    scaled = ScaledArea(source, clip, scale_, sharpText_);
+    image = &scaled;
+    part = scaled.BoundsRect();
+  }
   // SDL only reads through the surface it is given.
-  SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(source.Data()),
-                                                         source.Width(), source.Height(), 32,
-                                                         source.Pitch(), SDL_PIXELFORMAT_XBGR8888);
+  SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(image->Data()),
+                                                         image->Width(), image->Height(), 32,
+                                                         image->Pitch(), SDL_PIXELFORMAT_XBGR8888);
   if (from == nullptr) {
     return false;
   }
-  SDL_Rect rect = ToSdl(clip);
-  SDL_Rect to = rect;
+  SDL_Rect rect = ToSdl(part);
+  SDL_Rect shown = ToSdl(ScaledRect(clip, scale_));
+  SDL_Rect to = shown;
   SDL_BlitSurface(from, &rect, target, &to);
   SDL_FreeSurface(from);
-  SDL_UpdateWindowSurfaceRects(w.Handle, &rect, 1);
+  SDL_UpdateWindowSurfaceRects(w.Handle, &shown, 1);
   return true;
 }
 
@@ -213,7 +227,14 @@ void SdlWindowSystem::KeepImage(Window& w) {
   if (SDL_ConvertPixels(surface->w, surface->h, surface->format->format, surface->pixels,
                         surface->pitch, SDL_PIXELFORMAT_XBGR8888, image.Data(),
                         image.Pitch()) == 0) {
-    w.Pending = std::move(image);
+    // Kept in the program's pixels: one of each block.
+    PixelBuffer kept(w.Width, w.Height);
+    for (int y = 0; y < w.Height; ++y) {
+      for (int x = 0; x < w.Width; ++x) {
+        kept.Set(x, y, image.At(x * scale_, y * scale_));
+      }
+    }
+    w.Pending = std::move(kept);
   }
   SDL_UnlockSurface(surface);
 }
@@ -231,6 +252,7 @@ void SdlWindowSystem::Present(NativeWindowId window, const PixelBuffer& pixels, 
     w->Pending = pixels;
   } else {
     w->Pending.CopyFrom(pixels, area, area.Left, area.Top, w->Pending.BoundsRect());
+    w->Pending.SetTextRuns(pixels.TextRuns());  // those that no longer stand are passed over
   }
   Refresh(*w);
 }
@@ -239,8 +261,8 @@ void SdlWindowSystem::ApplyShape(Window& w) {
   if (!w.Shaped || w.Handle == nullptr) {
     return;
   }
-  SDL_Surface* mask =
-      SDL_CreateRGBSurfaceWithFormat(0, w.Width, w.Height, 32, SDL_PIXELFORMAT_RGBA32);
+  SDL_Surface* mask = SDL_CreateRGBSurfaceWithFormat(0, w.Width * scale_, w.Height * scale_, 32,
+                                                     SDL_PIXELFORMAT_RGBA32);
   if (mask == nullptr) {
     return;
   }
@@ -250,7 +272,7 @@ void SdlWindowSystem::ApplyShape(Window& w) {
     SDL_FillRect(mask, nullptr, opaque);
   } else {
     for (const TRect& r : w.Shape) {
-      SDL_Rect rect = ToSdl(Intersect(r, Bounds(0, 0, w.Width, w.Height)));
+      SDL_Rect rect = ToSdl(ScaledRect(Intersect(r, Bounds(0, 0, w.Width, w.Height)), scale_));
       if (rect.w > 0 && rect.h > 0) {
         SDL_FillRect(mask, &rect, opaque);
       }
@@ -262,7 +284,7 @@ void SdlWindowSystem::ApplyShape(Window& w) {
   SDL_SetWindowShape(w.Handle, mask, &mode);
   SDL_FreeSurface(mask);
   // The first shape moves a shaped window from its off-screen start: put it where it belongs.
-  SDL_SetWindowPosition(w.Handle, w.Left, w.Top);
+  SDL_SetWindowPosition(w.Handle, w.Left * scale_, w.Top * scale_);
 }
 
 void SdlWindowSystem::SetShape(NativeWindowId window, const std::vector<TRect>& rects) {
@@ -305,7 +327,7 @@ void SdlWindowSystem::Move(NativeWindowId window, int left, int top) {
     w->Left = left;
     w->Top = top;
     if (w->Handle != nullptr) {
-      SDL_SetWindowPosition(w->Handle, left, top);
+      SDL_SetWindowPosition(w->Handle, left * scale_, top * scale_);
     }
   }
 }
@@ -321,7 +343,7 @@ void SdlWindowSystem::Resize(NativeWindowId window, int width, int height) {
     return;
   }
   KeepImage(*w);  // a new size gives the window a new, blank surface
-  SDL_SetWindowSize(w->Handle, w->Width, w->Height);
+  SDL_SetWindowSize(w->Handle, w->Width * scale_, w->Height * scale_);
   w->Pending.Resize(w->Width, w->Height);
   ApplyShape(*w);
 }
@@ -426,16 +448,19 @@ void SdlWindowSystem::ApplyMoveHitTest(Window& w) {
   if (!w.MovesWindowAt || !Wayland()) {
     return;
   }
-  // Asked on each press; a draggable point starts the compositor's move. The window record
-  // stays where it is in the map for the SDL window's lifetime.
+  // Asked on each press, at a point of the window as shown; a draggable point starts the
+  // compositor's move.
   SDL_SetWindowHitTest(
       w.Handle,
-      [](SDL_Window*, const SDL_Point* point, void* data) {
-        const auto* window = static_cast<const Window*>(data);
-        return window->MovesWindowAt(TPoint{point->x, point->y}) ? SDL_HITTEST_DRAGGABLE
-                                                                 : SDL_HITTEST_NORMAL;
+      [](SDL_Window* handle, const SDL_Point* point, void* data) {
+        auto* self = static_cast<SdlWindowSystem*>(data);
+        const Window* window = self->FindSdl(SDL_GetWindowID(handle), nullptr);
+        TPoint client{UnscaledCoordinate(point->x, self->scale_),
+                      UnscaledCoordinate(point->y, self->scale_)};
+        return window != nullptr && window->MovesWindowAt(client) ? SDL_HITTEST_DRAGGABLE
+                                                                  : SDL_HITTEST_NORMAL;
       },
-      &w);
+      this);
 }
 
 void SdlWindowSystem::ApplyIcon(Window& w) {
@@ -471,15 +496,31 @@ void SdlWindowSystem::SetIcon(NativeWindowId window, const IconSet& icons) {
   }
 }
 
+Uint32 SdlWindowSystem::GlobalMouseState(int* x, int* y) {
+  for (auto& [id, window] : windows_) {
+    if (window.Handle != nullptr) {
+      if (std::optional<X11PointerState> state = QueryX11Pointer(window.Handle)) {
+        *x = state->X;
+        *y = state->Y;
+        return state->Buttons;
+      }
+      break;
+    }
+  }
+  return SDL_GetGlobalMouseState(x, y);
+}
+
 TPoint SdlWindowSystem::PointerPosition() {
   int x = 0;
   int y = 0;
-  SDL_GetGlobalMouseState(&x, &y);
-  return {x, y};
+  GlobalMouseState(&x, &y);
+  return {UnscaledCoordinate(x, scale_), UnscaledCoordinate(y, scale_)};
 }
 
 uint32_t SdlWindowSystem::PointerButtons() {
-  Uint32 state = SDL_GetGlobalMouseState(nullptr, nullptr);
+  int x = 0;
+  int y = 0;
+  Uint32 state = GlobalMouseState(&x, &y);
   uint32_t buttons = 0;
   if ((state & SDL_BUTTON_LMASK) != 0) {
     buttons |= kButtonLeft;
@@ -498,7 +539,7 @@ TSize SdlWindowSystem::ScreenSize() {
   if (SDL_GetDisplayBounds(0, &bounds) != 0) {
     return {0, 0};
   }
-  return {bounds.w, bounds.h};
+  return {bounds.w / scale_, bounds.h / scale_};
 }
 
 bool SdlWindowSystem::Route(EventLoop& loop, const SDL_Event& event) {
@@ -508,7 +549,8 @@ bool SdlWindowSystem::Route(EventLoop& loop, const SDL_Event& event) {
       Window* w = FindSdl(event.motion.windowID, &id);
       if (w != nullptr) {
         loop.Post(w->Target, Message{WM_MOUSEMOVE, MouseFlags(event.motion.state),
-                                     MakePointParam(event.motion.x, event.motion.y)});
+                                     MakePointParam(UnscaledCoordinate(event.motion.x, scale_),
+                                                    UnscaledCoordinate(event.motion.y, scale_))});
       }
       return true;
     }
@@ -539,8 +581,9 @@ bool SdlWindowSystem::Route(EventLoop& loop, const SDL_Event& event) {
         msg = twice ? base + 2 : base;
         pressed_ = id;
       }
-      loop.Post(w->Target,
-                Message{msg, MouseFlags(buttons), MakePointParam(event.button.x, event.button.y)});
+      loop.Post(w->Target, Message{msg, MouseFlags(buttons),
+                                   MakePointParam(UnscaledCoordinate(event.button.x, scale_),
+                                                  UnscaledCoordinate(event.button.y, scale_))});
       return true;
     }
     case SDL_WINDOWEVENT: {

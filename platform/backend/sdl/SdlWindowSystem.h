@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/EventLoop.h"
+#include "platform/FontEngine.h"
 #include "platform/WindowSystem.h"
 
 namespace platform::sdl {
@@ -21,9 +22,14 @@ namespace platform::sdl {
 // (not on Wayland, which shapes no windows and where SDL presents only through a renderer:
 // there a borderless window shows its whole rectangle).
 // Events reach it through Route (install it on the loop driver, see SdlEnvironment).
+//
+// At a display scale n above 1 the program still works in its own pixels: every window is
+// shown n times as large with each pixel an n x n block (lines of text that `sharpText` can
+// draw again are drawn at n times their size), shapes are scaled with it, and pointer
+// positions, mouse events and the screen's size are divided by n before the program sees them.
 class SdlWindowSystem final : public WindowSystem {
  public:
-  SdlWindowSystem();
+  explicit SdlWindowSystem(int scale = 1, FontEngine* sharpText = nullptr);
   ~SdlWindowSystem() override;
 
   NativeWindowId CreateWindow(const WindowParams& params) override;
@@ -49,6 +55,7 @@ class SdlWindowSystem final : public WindowSystem {
   bool Route(EventLoop& loop, const SDL_Event& event);
 
   SDL_Window* NativeHandle(NativeWindowId window) const;
+  int Scale() const { return scale_; }
 
  private:
   struct Window {
@@ -88,7 +95,12 @@ class SdlWindowSystem final : public WindowSystem {
   void Refresh(Window& window);
   void KeepImage(Window& window);
   SDL_Cursor* SystemCursor(TCursor cursor);
+  // The pointer's screen position and SDL button mask, from the X server when SDL shows our
+  // windows through X11 (SDL's own copy there lags behind), else from SDL.
+  Uint32 GlobalMouseState(int* x, int* y);
 
+  int scale_ = 1;
+  FontEngine* sharpText_ = nullptr;
   std::map<NativeWindowId, Window> windows_;
   NativeWindowId nextId_ = 1;
   std::map<int, SDL_Cursor*> cursors_;
