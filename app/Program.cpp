@@ -10,6 +10,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Forms.h"
 #include "platform/IconFile.h"
+#include "platform/Memory.h"
 
 namespace app {
 
@@ -24,6 +25,8 @@ platform::IconSet BuiltInIcon() {
   }
   for (const assets::IconDrawing& drawing : assets::IconDrawings()) {
     icons.push_back({drawing.Size, drawing.Size, {drawing.Rgba.begin(), drawing.Rgba.end()}});
+    // The set holds its own copy from here on; nothing reads the built-in bytes again.
+    platform::ReleaseUnusedMemory(drawing.Rgba.data(), drawing.Rgba.size());
   }
   return icons;
 }

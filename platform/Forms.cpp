@@ -139,7 +139,7 @@ void TForm::HandleNeeded() {
   }
   ApplyShape();
   if (Application != nullptr && !Application->Icon().empty()) {
-    ws->SetIcon(window_, Application->Icon());
+    ws->SetIcon(window_, Application->SharedIcon());
   }
   nativeCursor_ = crDefault;
   ApplyCursor();
@@ -597,8 +597,13 @@ void TApplication::SetTitle(const std::string& title) {
   }
 }
 
-void TApplication::SetIcon(const IconSet& icons) {
-  icon_ = icons;
+const IconSet& TApplication::Icon() const {
+  static const IconSet none;
+  return icon_ ? *icon_ : none;
+}
+
+void TApplication::SetIcon(IconSet icons) {
+  icon_ = std::make_shared<const IconSet>(std::move(icons));
   WindowSystem* ws = Windows();
   if (ws == nullptr || Screen == nullptr) {
     return;

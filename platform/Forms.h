@@ -180,8 +180,9 @@ class TApplication : public TComponent {
   bool IsMinimized() const { return minimized_; }
 
   // The icon of every window of the app.
-  void SetIcon(const IconSet& icons);
-  const IconSet& Icon() const { return icon_; }
+  void SetIcon(IconSet icons);
+  const IconSet& Icon() const;
+  SharedIcons SharedIcon() const { return icon_; }
 
   TargetId Target() const { return target_; }
 
@@ -197,7 +198,7 @@ class TApplication : public TComponent {
   TForm* mainForm_ = nullptr;
   bool terminated_ = false;
   bool minimized_ = false;
-  IconSet icon_;
+  SharedIcons icon_;
   TargetId target_ = 0;
 };
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,8 @@ struct IconImage {
 };
 // One icon drawn at several sizes; the window manager picks the size it shows.
 using IconSet = std::vector<IconImage>;
+// Every window shows the application's one icon: one copy serves them all.
+using SharedIcons = std::shared_ptr<const IconSet>;
 
 // The seam to a windowing backend (SDL for real runs, headless for tests). GUI thread only.
 //
@@ -105,7 +108,7 @@ class WindowSystem {
   virtual void Minimize(NativeWindowId window) = 0;
   virtual void Restore(NativeWindowId window) = 0;
   virtual void SetCursor(NativeWindowId window, TCursor cursor) = 0;
-  virtual void SetIcon(NativeWindowId window, const IconSet& icons) = 0;
+  virtual void SetIcon(NativeWindowId window, SharedIcons icons) = 0;
 
   // The pointer's screen position and its held buttons (kButton* flags), as of now.
   virtual TPoint PointerPosition() = 0;

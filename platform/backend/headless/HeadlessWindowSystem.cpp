@@ -161,9 +161,9 @@ void HeadlessWindowSystem::SetCursor(NativeWindowId window, TCursor cursor) {
   }
 }
 
-void HeadlessWindowSystem::SetIcon(NativeWindowId window, const IconSet& icons) {
+void HeadlessWindowSystem::SetIcon(NativeWindowId window, SharedIcons icons) {
   if (Window* w = Get(window)) {
-    w->Icons = icons;
+    w->Icons = icons ? *icons : IconSet{};
   }
 }
 

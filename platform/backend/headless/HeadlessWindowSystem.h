@@ -55,7 +55,7 @@ class HeadlessWindowSystem final : public WindowSystem {
   void Minimize(NativeWindowId window) override;
   void Restore(NativeWindowId window) override;
   void SetCursor(NativeWindowId window, TCursor cursor) override;
-  void SetIcon(NativeWindowId window, const IconSet& icons) override;
+  void SetIcon(NativeWindowId window, SharedIcons icons) override;
   TPoint PointerPosition() override { return pointer_; }
   uint32_t PointerButtons() override { return buttons_; }
   TSize ScreenSize() override { return screen_; }

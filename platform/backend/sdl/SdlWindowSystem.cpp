@@ -485,13 +485,9 @@ void SdlWindowSystem::ApplyIcon(Window& w) {
   }
 }
 
-void SdlWindowSystem::SetIcon(NativeWindowId window, const IconSet& icons) {
+void SdlWindowSystem::SetIcon(NativeWindowId window, SharedIcons icons) {
   if (Window* w = Get(window)) {
-    // Every window shows the application's icon: one copy serves them all.
-    if (lastIcons_ == nullptr || *lastIcons_ != icons) {
-      lastIcons_ = std::make_shared<const IconSet>(icons);
-    }
-    w->Icons = lastIcons_;
+    w->Icons = std::move(icons);
     ApplyIcon(*w);
   }
 }

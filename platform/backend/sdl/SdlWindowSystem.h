@@ -45,7 +45,7 @@ class SdlWindowSystem final : public WindowSystem {
   void Minimize(NativeWindowId window) override;
   void Restore(NativeWindowId window) override;
   void SetCursor(NativeWindowId window, TCursor cursor) override;
-  void SetIcon(NativeWindowId window, const IconSet& icons) override;
+  void SetIcon(NativeWindowId window, SharedIcons icons) override;
   TPoint PointerPosition() override;
   uint32_t PointerButtons() override;
   TSize ScreenSize() override;
@@ -104,7 +104,6 @@ class SdlWindowSystem final : public WindowSystem {
   std::map<NativeWindowId, Window> windows_;
   NativeWindowId nextId_ = 1;
   std::map<int, SDL_Cursor*> cursors_;
-  std::shared_ptr<const IconSet> lastIcons_;
   NativeWindowId pressed_ = 0;  // the window that got the last press, for double clicks
 };
 

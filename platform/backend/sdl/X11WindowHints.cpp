@@ -2,6 +2,7 @@
 
 #include <SDL_syswm.h>
 
+#include <iterator>
 #include <vector>
 
 namespace platform::sdl {
@@ -66,28 +67,44 @@ bool SetX11Icons(SDL_Window* window, const IconSet& icons) {
     return false;
   }
   // Width, height, then one ARGB value a pixel, rows top to bottom; for each image in turn.
-  // Xlib takes 32-bit items as longs.
-  std::vector<unsigned long> data;
+  // Xlib takes 32-bit items as longs. The property is sent in pieces through one small
+  // buffer: the largest images would need half a megabyte at once.
+  Atom property = XInternAtom(display, "_NET_WM_ICON", False);
+  unsigned long piece[2048];
+  size_t used = 0;
+  bool sent = false;
+  auto flush = [&] {
+    if (used > 0) {
+      XChangeProperty(display, xwindow, property, XA_CARDINAL, 32,
+                      sent ? PropModeAppend : PropModeReplace,
+                      reinterpret_cast<unsigned char*>(piece), static_cast<int>(used));
+      sent = true;
+      used = 0;
+    }
+  };
+  auto put = [&](unsigned long value) {
+    piece[used++] = value;
+    if (used == std::size(piece)) {
+      flush();
+    }
+  };
   for (const IconImage& icon : icons) {
     if (!Whole(icon)) {
       continue;
     }
-    data.push_back(static_cast<unsigned long>(icon.Width));
-    data.push_back(static_cast<unsigned long>(icon.Height));
+    put(static_cast<unsigned long>(icon.Width));
+    put(static_cast<unsigned long>(icon.Height));
     size_t pixels = static_cast<size_t>(icon.Width) * static_cast<size_t>(icon.Height);
     for (size_t i = 0; i < pixels; ++i) {
       const uint8_t* p = &icon.Rgba[i * 4];
-      data.push_back(static_cast<unsigned long>(p[3]) << 24 |
-                     static_cast<unsigned long>(p[0]) << 16 |
-                     static_cast<unsigned long>(p[1]) << 8 | p[2]);
+      put(static_cast<unsigned long>(p[3]) << 24 | static_cast<unsigned long>(p[0]) << 16 |
+          static_cast<unsigned long>(p[1]) << 8 | p[2]);
     }
   }
-  if (data.empty()) {
+  flush();
+  if (!sent) {
     return false;
   }
-  Atom property = XInternAtom(display, "_NET_WM_ICON", False);
-  XChangeProperty(display, xwindow, property, XA_CARDINAL, 32, PropModeReplace,
-                  reinterpret_cast<unsigned char*>(data.data()), static_cast<int>(data.size()));
   XFlush(display);
   return true;
 }
