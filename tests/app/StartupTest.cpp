@@ -101,9 +101,19 @@ TEST_F(StartupTest, TheIntroAreaAndBlockAreGivenBackOnceTheIntroIsInTheTake) {
     return first >= start && first + pages.second <= start + size &&
            pages.second + 2 * kPage > size;  // every whole page inside
   };
-  ASSERT_EQ(released.size(), 2u);
-  EXPECT_TRUE(within(released[0], IntroArea, sizeof IntroArea));
-  EXPECT_TRUE(within(released[1], assets::IntroBlock().data(), assets::IntroBlock().size()));
+  // The intro area and block, once each; besides them only the built-in icon drawings, which
+  // the application's icon set copies.
+  auto count = [&](const void* data, size_t size) {
+    return std::count_if(released.begin(), released.end(),
+                         [&](const auto& pages) { return within(pages, data, size); });
+  };
+  EXPECT_EQ(count(IntroArea, sizeof IntroArea), 1);
+  EXPECT_EQ(count(assets::IntroBlock().data(), assets::IntroBlock().size()), 1);
+  size_t icons = 0;
+  for (const assets::IconDrawing& drawing : assets::IconDrawings()) {
+    icons += static_cast<size_t>(count(drawing.Rgba.data(), drawing.Rgba.size()));
+  }
+  EXPECT_EQ(released.size(), 2 + icons);
 }
 
 TEST_F(StartupTest, WithoutRiravTheIntroPlaysUnderTheSplashUntilItsButtonIsClicked) {
