@@ -275,6 +275,9 @@ WaveResult ScriptedWaveSystem::OpenOut(std::unique_ptr<WaveOutDevice>& device, i
   if (WaveResult r = Script(false, WaveCall::Open, nullptr)) {
     return r;
   }
+  if (!IsConsistentPcm(format)) {
+    return Record(waveerr::BadFormat);
+  }
   auto session = std::make_shared<ScriptedWaveSession>(false, deviceId, format, notify);
   sessions_.push_back(session);
   device = std::make_unique<ScriptedWaveOut>(*this, session);
@@ -288,6 +291,9 @@ WaveResult ScriptedWaveSystem::OpenIn(std::unique_ptr<WaveInDevice>& device, int
   lastNotify_ = notify;
   if (WaveResult r = Script(true, WaveCall::Open, nullptr)) {
     return r;
+  }
+  if (!IsConsistentPcm(format)) {
+    return Record(waveerr::BadFormat);
   }
   auto session = std::make_shared<ScriptedWaveSession>(true, deviceId, format, notify);
   sessions_.push_back(session);
