@@ -8,13 +8,6 @@ program=$1 work=$2
 rm -rf "$work"
 mkdir -p "$work"
 
-pids=()
-cleanup() {
-  local pid
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-}
-trap cleanup EXIT
-
 failures=0
 fail() {
   echo "FAIL: $*"

@@ -1,7 +1,15 @@
 # Sourced by the desktop checks that need an X display of their own: starts Xvfb on a free
 # display number far from the usual ones (another client there would move our pointer),
-# exports DISPLAY and adds the server's pid to the caller's `pids`.
+# exports DISPLAY and adds the server's pid to `pids`. Every process a check adds to `pids`
+# is ended when the check exits.
 #   start_private_display LOG_FILE
+pids=()
+end_private_processes() {
+  local pid
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+}
+trap end_private_processes EXIT
+
 start_private_display() {
   local log=$1 n i
   for n in $(shuf -i 400-899 -n 40); do

@@ -49,6 +49,11 @@ class PulseDevice {
   WaveResult Connect(const pa_buffer_attr& attr, pa_stream_flags_t flags, std::string& detail);
   // Under the lock. Lets go of the stream: no callback runs and nothing is posted afterwards.
   void Disconnect();
+  // Disconnect, taking the lock: for the subclasses' destructors.
+  void DisconnectLocked() {
+    PulseLock lock(system_.Mainloop());
+    Disconnect();
+  }
 
   // The server asks for `bytes` of sound (playback) or has sound to read (capture).
   virtual void OnServerRequest(size_t bytes) = 0;

@@ -21,10 +21,7 @@ class PulseWaveIn final : public WaveInDevice, PulseDevice {
  public:
   PulseWaveIn(PulseWaveSystem& system, const WAVEFORMATEX& format, WaveNotify notify)
       : PulseDevice(system, true, format, notify) {}
-  ~PulseWaveIn() override {
-    PulseLock lock(system_.Mainloop());
-    Disconnect();
-  }
+  ~PulseWaveIn() override { DisconnectLocked(); }
 
   WaveResult Open(std::string& detail) {
     PulseLock lock(system_.Mainloop());

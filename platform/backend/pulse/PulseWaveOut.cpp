@@ -24,10 +24,7 @@ class PulseWaveOut final : public WaveOutDevice, PulseDevice {
  public:
   PulseWaveOut(PulseWaveSystem& system, const WAVEFORMATEX& format, WaveNotify notify)
       : PulseDevice(system, false, format, notify) {}
-  ~PulseWaveOut() override {
-    PulseLock lock(system_.Mainloop());
-    Disconnect();
-  }
+  ~PulseWaveOut() override { DisconnectLocked(); }
 
   WaveResult Open(std::string& detail) {
     PulseLock lock(system_.Mainloop());
