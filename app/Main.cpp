@@ -4,9 +4,9 @@
 #include <exception>
 
 #include "app/Program.h"
-#include "platform/CommandLine.h"
-#include "platform/Forms.h"
-#include "platform/WaveDevice.h"
+#include "platform/services/CommandLine.h"
+#include "platform/components/Forms.h"
+#include "platform/services/WaveDevice.h"
 #include "platform/backend/pulse/PulseWaveSystem.h"
 #include "platform/backend/sdl/SdlAppIdentity.h"
 #include "platform/backend/sdl/SdlEnvironment.h"

@@ -7,10 +7,10 @@
 #include "app/Unit2.h"
 #include "assets/BuiltInAssets.h"
 #include "assets/LZRW1KH.h"
-#include "platform/Dialogs.h"
-#include "platform/Forms.h"
-#include "platform/IconFile.h"
-#include "platform/Memory.h"
+#include "platform/components/Dialogs.h"
+#include "platform/components/Forms.h"
+#include "platform/services/IconFile.h"
+#include "platform/services/Memory.h"
 
 namespace app {
 

@@ -8,9 +8,9 @@
 #include "app/Unit2.h"
 #include "assets/BuiltInAssets.h"
 #include "assets/LZRW1KH.h"
-#include "platform/CommandLine.h"
-#include "platform/Dialogs.h"
-#include "platform/Memory.h"
+#include "platform/services/CommandLine.h"
+#include "platform/components/Dialogs.h"
+#include "platform/services/Memory.h"
 
 namespace app {
 

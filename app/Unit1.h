@@ -9,11 +9,11 @@
 
 #include "assets/BuiltInAssets.h"
 #include "audio/AudioIO.h"
-#include "platform/Controls.h"
-#include "platform/ExtCtrls.h"
-#include "platform/Forms.h"
-#include "platform/Graphics.h"
-#include "platform/PixelBuffer.h"
+#include "platform/components/Controls.h"
+#include "platform/components/ExtCtrls.h"
+#include "platform/components/Forms.h"
+#include "platform/components/Graphics.h"
+#include "platform/services/PixelBuffer.h"
 #include "skin/CoolButton.h"
 #include "skin/CoolForm.h"
 

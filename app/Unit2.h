@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Forms.h"
+#include "platform/components/Forms.h"
 #include "skin/CoolButton.h"
 #include "skin/CoolForm.h"
 

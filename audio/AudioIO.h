@@ -6,10 +6,10 @@
 #include <memory>
 #include <string>
 
-#include "platform/Classes.h"
-#include "platform/EventLoop.h"
-#include "platform/GlobalMemory.h"
-#include "platform/WaveDevice.h"
+#include "platform/components/Classes.h"
+#include "platform/services/EventLoop.h"
+#include "platform/services/GlobalMemory.h"
+#include "platform/services/WaveDevice.h"
 
 namespace audio {
 

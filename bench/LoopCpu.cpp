@@ -9,7 +9,7 @@
 
 #include "CpuMeter.h"
 #include "audio/AudioIO.h"
-#include "platform/EventLoop.h"
+#include "platform/services/EventLoop.h"
 #include "platform/backend/sdl/SdlLoopDriver.h"
 #include "platform/backend/sdl/SdlWaveSystem.h"
 

@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/Classes.h"
-#include "platform/Graphics.h"
-#include "platform/Types.h"
+#include "platform/components/Classes.h"
+#include "platform/components/Graphics.h"
+#include "platform/services/Types.h"
 #include "skin/GlyphCache.h"
 #include "skin/GlyphLayout.h"
 

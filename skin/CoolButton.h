@@ -3,8 +3,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/Controls.h"
-#include "platform/Graphics.h"
+#include "platform/components/Controls.h"
+#include "platform/components/Graphics.h"
 #include "skin/ButtonGlyph.h"
 #include "skin/GlyphCache.h"
 #include "skin/GlyphLayout.h"

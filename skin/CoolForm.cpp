@@ -1,7 +1,7 @@
 #include "skin/CoolForm.h"
 
-#include "platform/Forms.h"
-#include "platform/Messages.h"
+#include "platform/components/Forms.h"
+#include "platform/services/Messages.h"
 
 namespace skin {
 

@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/Classes.h"
-#include "platform/Controls.h"
-#include "platform/ExtCtrls.h"
-#include "platform/Regions.h"
+#include "platform/components/Classes.h"
+#include "platform/components/Controls.h"
+#include "platform/components/ExtCtrls.h"
+#include "platform/services/Regions.h"
 
 namespace skin {
 

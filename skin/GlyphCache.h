@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/Graphics.h"
-#include "platform/ImgList.h"
+#include "platform/components/Graphics.h"
+#include "platform/components/ImgList.h"
 
 namespace skin {
 

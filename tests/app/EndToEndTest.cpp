@@ -26,7 +26,7 @@
 #include "app/Normality.h"
 #include "assets/BuiltInAssets.h"
 #include "assets/LZRW1KH.h"
-#include "platform/Graphics.h"
+#include "platform/components/Graphics.h"
 #include "tests/audio/server/MonitorRecorder.h"
 #include "tests/audio/server/SoundServer.h"
 #include "tests/platform/OwnDisplay.h"

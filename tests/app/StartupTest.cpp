@@ -10,7 +10,7 @@
 
 #include "app/Program.h"
 #include "assets/LZRW1KH.h"
-#include "platform/Memory.h"
+#include "platform/services/Memory.h"
 #include "tests/app/AppFixture.h"
 
 namespace app::testing {

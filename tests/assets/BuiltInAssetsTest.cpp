@@ -13,7 +13,7 @@
 
 #include "assets/BuiltInAssets.h"
 #include "assets/LZRW1KH.h"
-#include "platform/IconFile.h"
+#include "platform/services/IconFile.h"
 #include "tests/assets/Bmp8.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "audio/AudioIO.h"
-#include "platform/EventLoop.h"
+#include "platform/services/EventLoop.h"
 #include "platform/backend/headless/HeadlessLoopDriver.h"
 #include "platform/backend/headless/ScriptedGlobalMemory.h"
 #include "platform/backend/headless/ScriptedWaveSystem.h"

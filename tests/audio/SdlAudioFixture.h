@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "audio/AudioIO.h"
-#include "platform/EventLoop.h"
+#include "platform/services/EventLoop.h"
 #include "platform/backend/pulse/PulseWaveSystem.h"
 #include "platform/backend/sdl/SdlLoopDriver.h"
 #include "platform/backend/sdl/SdlWaveSystem.h"

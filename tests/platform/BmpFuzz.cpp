@@ -11,7 +11,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/BmpCodec.h"
+#include "platform/services/BmpCodec.h"
 
 namespace {
 

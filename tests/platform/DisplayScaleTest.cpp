@@ -3,9 +3,9 @@
 #include <optional>
 #include <string>
 
-#include "platform/DisplayScale.h"
-#include "platform/FontEngine.h"
-#include "platform/ScaledImage.h"
+#include "platform/services/DisplayScale.h"
+#include "platform/services/FontEngine.h"
+#include "platform/services/ScaledImage.h"
 #include "platform/backend/sdl/SdlDisplayScale.h"
 
 namespace platform {

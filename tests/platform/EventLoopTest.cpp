@@ -1,4 +1,4 @@
-#include "platform/EventLoop.h"
+#include "platform/services/EventLoop.h"
 
 #include <gtest/gtest.h>
 

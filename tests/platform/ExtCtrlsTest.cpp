@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/ExtCtrls.h"
-#include "platform/Forms.h"
+#include "platform/components/ExtCtrls.h"
+#include "platform/components/Forms.h"
 #include "platform/backend/headless/HeadlessEnvironment.h"
 #include "tests/platform/GuiFixtures.h"
 

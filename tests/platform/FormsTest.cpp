@@ -2,9 +2,9 @@
 
 #include <stdexcept>
 
-#include "platform/Dialogs.h"
-#include "platform/ExtCtrls.h"
-#include "platform/Forms.h"
+#include "platform/components/Dialogs.h"
+#include "platform/components/ExtCtrls.h"
+#include "platform/components/Forms.h"
 #include "platform/backend/headless/HeadlessEnvironment.h"
 #include "tests/platform/GuiFixtures.h"
 

@@ -2,10 +2,10 @@
 
 #include <functional>
 
-#include "platform/BmpCodec.h"
-#include "platform/FontEngine.h"
-#include "platform/Graphics.h"
-#include "platform/ImgList.h"
+#include "platform/services/BmpCodec.h"
+#include "platform/services/FontEngine.h"
+#include "platform/components/Graphics.h"
+#include "platform/components/ImgList.h"
 
 namespace platform {
 namespace {

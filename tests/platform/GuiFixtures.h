@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Controls.h"
-#include "platform/Forms.h"
+#include "platform/components/Controls.h"
+#include "platform/components/Forms.h"
 
 namespace platform::testing {
 

@@ -1,4 +1,4 @@
-#include "platform/IconFile.h"
+#include "platform/services/IconFile.h"
 
 #include <gtest/gtest.h>
 

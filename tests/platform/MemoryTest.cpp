@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Memory.h"
+#include "platform/services/Memory.h"
 #include "platform/backend/sdl/SystemMemory.h"
 
 namespace platform {

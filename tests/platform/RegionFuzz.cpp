@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/Regions.h"
+#include "platform/services/Regions.h"
 
 namespace {
 

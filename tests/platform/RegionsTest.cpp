@@ -4,9 +4,9 @@
 #include <functional>
 #include <random>
 
-#include "platform/Forms.h"
-#include "platform/Regions.h"
-#include "platform/RegionsUnion.h"
+#include "platform/components/Forms.h"
+#include "platform/services/Regions.h"
+#include "platform/services/RegionsUnion.h"
 #include "platform/backend/headless/HeadlessEnvironment.h"
 #include "tests/platform/GuiFixtures.h"
 

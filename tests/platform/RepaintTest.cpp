@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/Forms.h"
+#include "platform/components/Forms.h"
 #include "platform/backend/headless/HeadlessEnvironment.h"
 #include "tests/platform/GuiFixtures.h"
 

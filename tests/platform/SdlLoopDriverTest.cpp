@@ -4,7 +4,7 @@
 
 #include <thread>
 
-#include "platform/EventLoop.h"
+#include "platform/services/EventLoop.h"
 
 namespace platform::sdl {
 namespace {

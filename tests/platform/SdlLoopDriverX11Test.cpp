@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "platform/EventLoop.h"
+#include "platform/services/EventLoop.h"
 #include "platform/backend/sdl/SdlLoopDriver.h"
 
 namespace platform::sdl {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Dialogs.h"
-#include "platform/Messages.h"
+#include "platform/components/Dialogs.h"
+#include "platform/services/Messages.h"
 #include "skin/CoolButton.h"
 #include "tests/skin/SkinFixtures.h"
 #include "tests/skin/SkinWindow.h"

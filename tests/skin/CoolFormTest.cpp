@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Forms.h"
-#include "platform/Messages.h"
+#include "platform/components/Forms.h"
+#include "platform/services/Messages.h"
 #include "platform/backend/headless/HeadlessEnvironment.h"
 #include "skin/CoolButton.h"
 #include "skin/CoolForm.h"

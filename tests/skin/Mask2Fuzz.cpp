@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/Regions.h"
+#include "platform/services/Regions.h"
 #include "skin/CoolForm.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <span>
 #include <vector>
 
-#include "platform/Graphics.h"
-#include "platform/Types.h"
+#include "platform/components/Graphics.h"
+#include "platform/services/Types.h"
 
 namespace skin::test {
 

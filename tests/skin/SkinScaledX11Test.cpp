@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/Forms.h"
+#include "platform/components/Forms.h"
 #include "platform/backend/sdl/SdlEnvironment.h"
 #include "skin/CoolButton.h"
 #include "skin/CoolForm.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Forms.h"
+#include "platform/components/Forms.h"
 #include "platform/backend/headless/HeadlessEnvironment.h"
 #include "skin/CoolButton.h"
 #include "skin/CoolForm.h"

@@ -7,8 +7,8 @@
 #include <memory>
 #include <thread>
 
-#include "platform/ExtCtrls.h"
-#include "platform/Forms.h"
+#include "platform/components/ExtCtrls.h"
+#include "platform/components/Forms.h"
 #include "platform/backend/sdl/SdlEnvironment.h"
 #include "skin/CoolButton.h"
 #include "skin/CoolForm.h"

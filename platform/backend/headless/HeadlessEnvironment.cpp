@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "platform/FontEngine.h"
+#include "platform/services/FontEngine.h"
 
 namespace platform::headless {
 

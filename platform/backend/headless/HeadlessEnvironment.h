@@ -4,9 +4,9 @@
 #include <functional>
 #include <memory>
 
-#include "platform/Dialogs.h"
-#include "platform/EventLoop.h"
-#include "platform/Forms.h"
+#include "platform/components/Dialogs.h"
+#include "platform/services/EventLoop.h"
+#include "platform/components/Forms.h"
 #include "platform/backend/headless/HeadlessLoopDriver.h"
 #include "platform/backend/headless/HeadlessWindowSystem.h"
 

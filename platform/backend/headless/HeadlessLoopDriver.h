@@ -5,7 +5,7 @@
 #include <functional>
 #include <mutex>
 
-#include "platform/LoopDriver.h"
+#include "platform/services/LoopDriver.h"
 
 namespace platform::headless {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/Messages.h"
+#include "platform/services/Messages.h"
 
 namespace platform::headless {
 

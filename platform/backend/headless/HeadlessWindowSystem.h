@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/EventLoop.h"
-#include "platform/WindowSystem.h"
+#include "platform/services/EventLoop.h"
+#include "platform/services/WindowSystem.h"
 
 namespace platform::headless {
 

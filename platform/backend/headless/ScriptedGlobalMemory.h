@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "platform/GlobalMemory.h"
+#include "platform/services/GlobalMemory.h"
 
 namespace platform::headless {
 

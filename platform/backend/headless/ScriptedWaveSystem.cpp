@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/WaveHeaderQueue.h"
+#include "platform/services/WaveHeaderQueue.h"
 
 namespace platform::headless {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/WaveDevice.h"
+#include "platform/services/WaveDevice.h"
 
 namespace platform::headless {
 

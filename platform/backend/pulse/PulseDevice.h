@@ -5,9 +5,9 @@
 #include <chrono>
 #include <string>
 
-#include "platform/WaveDevice.h"
-#include "platform/WaveHeaderQueue.h"
-#include "platform/WaveOpening.h"
+#include "platform/services/WaveDevice.h"
+#include "platform/services/WaveHeaderQueue.h"
+#include "platform/services/WaveOpening.h"
 #include "platform/backend/pulse/PulseWaveSystem.h"
 
 namespace platform::pulse {

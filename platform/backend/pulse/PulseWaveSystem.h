@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/WaveDevice.h"
-#include "platform/WaveErrorDetails.h"
+#include "platform/services/WaveDevice.h"
+#include "platform/services/WaveErrorDetails.h"
 
 struct pa_threaded_mainloop;
 struct pa_context;

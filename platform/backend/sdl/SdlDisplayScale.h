@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/DisplayScale.h"
+#include "platform/services/DisplayScale.h"
 
 namespace platform::sdl {
 

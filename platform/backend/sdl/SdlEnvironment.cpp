@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/FontEngine.h"
+#include "platform/services/FontEngine.h"
 #include "platform/backend/sdl/AlsaErrors.h"
 #include "platform/backend/sdl/SdlDisplayScale.h"
 

@@ -7,8 +7,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "platform/EventLoop.h"
-#include "platform/Forms.h"
+#include "platform/services/EventLoop.h"
+#include "platform/components/Forms.h"
 #include "platform/backend/sdl/SdlFontEngine.h"
 #include "platform/backend/sdl/SdlLoopDriver.h"
 #include "platform/backend/sdl/SdlWindowSystem.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <tuple>
 
-#include "platform/FontEngine.h"
+#include "platform/services/FontEngine.h"
 
 namespace platform::sdl {
 

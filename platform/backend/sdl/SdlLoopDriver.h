@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-#include "platform/LoopDriver.h"
+#include "platform/services/LoopDriver.h"
 
 namespace platform::sdl {
 

@@ -6,8 +6,8 @@
 #include <mutex>
 #include <string>
 
-#include "platform/WaveDevice.h"
-#include "platform/WaveHeaderQueue.h"
+#include "platform/services/WaveDevice.h"
+#include "platform/services/WaveHeaderQueue.h"
 #include "platform/backend/sdl/SdlWaveSystem.h"
 
 namespace platform::sdl {

@@ -10,9 +10,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/WaveDevice.h"
-#include "platform/WaveErrorDetails.h"
-#include "platform/WaveOpening.h"
+#include "platform/services/WaveDevice.h"
+#include "platform/services/WaveErrorDetails.h"
+#include "platform/services/WaveOpening.h"
 
 namespace platform::sdl {
 

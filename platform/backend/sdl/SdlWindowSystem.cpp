@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <string_view>
 
-#include "platform/Messages.h"
-#include "platform/ScaledImage.h"
+#include "platform/services/Messages.h"
+#include "platform/services/ScaledImage.h"
 #include "platform/backend/sdl/X11Pointer.h"
 #include "platform/backend/sdl/X11WindowHints.h"
 

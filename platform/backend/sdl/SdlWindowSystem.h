@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/EventLoop.h"
-#include "platform/FontEngine.h"
-#include "platform/WindowSystem.h"
+#include "platform/services/EventLoop.h"
+#include "platform/services/FontEngine.h"
+#include "platform/services/WindowSystem.h"
 
 namespace platform::sdl {
 

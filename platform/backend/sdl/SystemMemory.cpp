@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "platform/Memory.h"
+#include "platform/services/Memory.h"
 
 namespace platform::sdl {
 

@@ -5,7 +5,7 @@
 
 #include <SDL.h>
 
-#include "platform/WindowSystem.h"
+#include "platform/services/WindowSystem.h"
 
 namespace platform::sdl {
 

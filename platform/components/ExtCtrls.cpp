@@ -1,0 +1,107 @@
+#include "platform/components/ExtCtrls.h"
+
+namespace platform {
+
+TImage::TImage(TComponent* owner) : TGraphicControl(owner), picture_(std::make_unique<TPicture>()) {
+  SetControlStyle(ControlStyle() | csReplicatable);
+  UpdateBounds(0, 0, 105, 105);
+  picture_->OnChange = Bind(this, &TImage::PictureChanged);
+}
+
+TImage::~TImage() {
+  picture_->OnChange = nullptr;
+}
+
+void TImage::SetTransparent(bool transparent) {
+  if (transparent == transparent_) {
+    return;
+  }
+  transparent_ = transparent;
+  if (TGraphic* graphic = picture_->Graphic()) {
+    graphic->SetTransparent(transparent);  // reported through the picture's change
+  } else {
+    Invalidate();
+  }
+}
+
+void TImage::SetAutoSize(bool autoSize) {
+  TGraphicControl::SetAutoSize(autoSize);
+}
+
+bool TImage::CanAutoSize(int& newWidth, int& newHeight) {
+  if (picture_->Width() <= 0 || picture_->Height() <= 0) {
+    return false;
+  }
+  newWidth = picture_->Width();
+  newHeight = picture_->Height();
+  return true;
+}
+
+void TImage::PictureChanged(TObject* sender) {
+  (void)sender;
+  if (TGraphic* graphic = picture_->Graphic();
+      graphic != nullptr && transparent_ && !graphic->Transparent()) {
+    graphic->SetTransparent(true);  // fires the change again, which does the rest
+    return;
+  }
+  AdjustSize();
+  Invalidate();
+}
+
+void TImage::Paint() {
+  TGraphic* graphic = picture_->Graphic();
+  if (graphic != nullptr) {
+    Canvas()->Draw(0, 0, graphic);
+  }
+}
+
+TTimer::TTimer(TComponent* owner) : TComponent(owner) {
+  Update();
+}
+
+TTimer::~TTimer() {
+  if (timer_ != 0 && EventLoop::HasMain()) {
+    EventLoop::Main().RemoveTimer(timer_);
+  }
+}
+
+void TTimer::SetInterval(uint32_t interval) {
+  if (interval != interval_) {
+    interval_ = interval;
+    Update();
+  }
+}
+
+void TTimer::SetEnabled(bool enabled) {
+  if (enabled != enabled_) {
+    enabled_ = enabled;
+    Update();
+  }
+}
+
+void TTimer::SetIdle(bool idle) {
+  if (idle != idle_) {
+    idle_ = idle;
+    Update();
+  }
+}
+
+void TTimer::Update() {
+  if (!EventLoop::HasMain()) {
+    return;
+  }
+  EventLoop& loop = EventLoop::Main();
+  if (timer_ != 0) {
+    loop.RemoveTimer(timer_);
+    timer_ = 0;
+  }
+  if (enabled_ && !idle_ && interval_ > 0) {
+    timer_ = loop.AddTimer(interval_, [this] {
+      if (OnTimer) {
+        OnTimer(this);
+      }
+    });
+  }
+}
+
+}  // namespace platform

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/components/Controls.h"
+#include "platform/services/EventLoop.h"
+#include "platform/components/Graphics.h"
+
+namespace platform {
+
+// Shows a picture unscaled at its top-left corner. With AutoSize it takes the picture's size
+// when the picture changes.
+class TImage : public TGraphicControl {
+ public:
+  explicit TImage(TComponent* owner);
+  ~TImage() override;
+
+  TPicture* Picture() { return picture_.get(); }
+  void SetPicture(const TPicture* picture) { picture_->Assign(picture); }
+  bool Transparent() const { return transparent_; }
+  void SetTransparent(bool transparent);
+
+  void SetAutoSize(bool autoSize) override;
+
+ protected:
+  void Paint() override;
+  bool CanAutoSize(int& newWidth, int& newHeight) override;
+  // Bound to the picture's OnChange at construction: sizes (with AutoSize) and repaints. A
+  // subclass may bind Picture()->OnChange to its own handling instead.
+  virtual void PictureChanged(TObject* sender);
+
+ private:
+  std::unique_ptr<TPicture> picture_;
+  bool transparent_ = false;
+};
+
+// Calls OnTimer every Interval milliseconds while Enabled, on the main loop's timers (ticks
+// missed while the loop was busy are not made up).
+class TTimer : public TComponent {
+ public:
+  explicit TTimer(TComponent* owner);
+  ~TTimer() override;
+
+  uint32_t Interval() const { return interval_; }
+  void SetInterval(uint32_t interval);  // 0 stops the timer
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool enabled);
+  // While idle the timer keeps Enabled and Interval but arms no system timer, so nothing wakes
+  // the program for it: for an owner whose ticks have nothing to do for now. Leaving idle
+  // starts a fresh interval.
+  bool Idle() const { return idle_; }
+  void SetIdle(bool idle);
+
+  TNotifyEvent OnTimer;
+
+ private:
+  void Update();
+
+  uint32_t interval_ = 1000;
+  bool enabled_ = true;
+  bool idle_ = false;
+  TimerId timer_ = 0;
+};
+
+}  // namespace platform

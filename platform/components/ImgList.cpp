@@ -1,0 +1,91 @@
+#include "platform/components/ImgList.h"
+
+#include <stdexcept>
+
+namespace platform {
+
+TImageList::TImageList(int width, int height)
+    : TComponent(nullptr), width_(std::max(width, 0)), height_(std::max(height, 0)) {}
+
+TImageList::TImageList(TComponent* owner) : TComponent(owner) {}
+
+size_t TImageList::Checked(int index) const {
+  if (index < 0 || static_cast<size_t>(index) >= images_.size()) {
+    throw std::out_of_range("image list index out of range");
+  }
+  return static_cast<size_t>(index);
+}
+
+TImageList::Entry TImageList::MakeEntry(const TBitmap* image) const {
+  Entry entry{PixelBuffer(width_, height_),
+              std::vector<uint8_t>(static_cast<size_t>(width_) * height_, 0)};
+  if (image == nullptr) {
+    return entry;
+  }
+  int w = std::min(width_, image->Width());
+  int h = std::min(height_, image->Height());
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      entry.Pixels.Set(x, y, image->Pixels().At(x, y));
+      entry.Mask[static_cast<size_t>(y) * width_ + x] = 1;
+    }
+  }
+  return entry;
+}
+
+int TImageList::Add(const TBitmap* image, const TBitmap* mask) {
+  Entry entry = MakeEntry(image);
+  if (image != nullptr && mask != nullptr) {
+    // A mask bitmap: black is opaque, anything else transparent.
+    for (int y = 0; y < height_; ++y) {
+      for (int x = 0; x < width_; ++x) {
+        size_t i = static_cast<size_t>(y) * width_ + x;
+        if (entry.Mask[i] != 0 && ColorToRGB(mask->Pixel(x, y)) != clBlack) {
+          entry.Mask[i] = 0;
+        }
+      }
+    }
+  }
+  images_.push_back(std::move(entry));
+  return static_cast<int>(images_.size()) - 1;
+}
+
+void TImageList::ReplaceMasked(int index, const TBitmap& image, TColor maskColor) {
+  size_t i = Checked(index);
+  Entry entry = MakeEntry(&image);
+  TColor key = maskColor == clDefault ? image.Pixel(0, image.Height() - 1) : maskColor;
+  if (!image.Empty()) {
+    auto keyValue = static_cast<uint32_t>(ColorToRGB(key));
+    for (size_t p = 0; p < entry.Mask.size(); ++p) {
+      int x = static_cast<int>(p % static_cast<size_t>(width_));
+      int y = static_cast<int>(p / static_cast<size_t>(width_));
+      if (entry.Mask[p] != 0 && entry.Pixels.At(x, y) == keyValue) {
+        entry.Mask[p] = 0;
+      }
+    }
+  }
+  images_[i] = std::move(entry);
+}
+
+int TImageList::AddMasked(const TBitmap& image, TColor maskColor) {
+  int index = Add(nullptr, nullptr);
+  ReplaceMasked(index, image, maskColor);
+  return index;
+}
+
+void TImageList::Delete(int index) {
+  images_.erase(images_.begin() + static_cast<std::ptrdiff_t>(Checked(index)));
+}
+
+void TImageList::Clear() {
+  images_.clear();
+}
+
+void TImageList::Draw(TCanvas* canvas, int x, int y, int index) {
+  const Entry& entry = images_.at(Checked(index));
+  if (canvas != nullptr) {
+    canvas->DrawPixels(x, y, entry.Pixels, &entry.Mask);
+  }
+}
+
+}  // namespace platform

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/components/Classes.h"
+#include "platform/components/Graphics.h"
+
+namespace platform {
+
+// Images of one fixed size, each with a mask (1 opaque, 0 transparent).
+// Bad indexes raise std::out_of_range.
+class TImageList : public TComponent {
+ public:
+  TImageList(int width, int height);
+  explicit TImageList(TComponent* owner);
+
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  int Count() const { return static_cast<int>(images_.size()); }
+
+  // Appends an image with its mask (null image: blank, all transparent; null mask: all
+  // opaque); the top-left part of the list's size is taken. Returns the new index.
+  int Add(const TBitmap* image, const TBitmap* mask);
+  // Replaces image `index`, making every pixel of `maskColor` transparent; clDefault takes
+  // the image's own bottom-left pixel as the key.
+  void ReplaceMasked(int index, const TBitmap& image, TColor maskColor);
+  int AddMasked(const TBitmap& image, TColor maskColor);
+  void Delete(int index);
+  void Clear();
+
+  // Draws image `index` with its top-left at (x, y) through its mask: transparent pixels leave
+  // the canvas unchanged; no background colour, no blending.
+  void Draw(TCanvas* canvas, int x, int y, int index);
+
+  // For tests and inspection.
+  const PixelBuffer& Image(int index) const { return images_.at(Checked(index)).Pixels; }
+  const std::vector<uint8_t>& Mask(int index) const { return images_.at(Checked(index)).Mask; }
+
+ private:
+  struct Entry {
+    PixelBuffer Pixels;
+    std::vector<uint8_t> Mask;
+  };
+  size_t Checked(int index) const;
+  Entry MakeEntry(const TBitmap* image) const;
+
+  int width_ = 16;
+  int height_ = 16;
+  std::vector<Entry> images_;
+};
+
+}  // namespace platform
