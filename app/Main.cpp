@@ -4,13 +4,13 @@
 #include <exception>
 
 #include "app/Program.h"
-#include "platform/services/CommandLine.h"
-#include "platform/components/Forms.h"
-#include "platform/services/WaveDevice.h"
 #include "platform/backend/pulse/PulseWaveSystem.h"
 #include "platform/backend/sdl/SdlAppIdentity.h"
 #include "platform/backend/sdl/SdlEnvironment.h"
 #include "platform/backend/sdl/SdlWaveSystem.h"
+#include "platform/components/Forms.h"
+#include "platform/services/CommandLine.h"
+#include "platform/services/WaveDevice.h"
 
 int main(int argc, char** argv) {
   platform::SetCommandLine(argc, argv);

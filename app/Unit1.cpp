@@ -8,8 +8,8 @@
 #include "app/Unit2.h"
 #include "assets/BuiltInAssets.h"
 #include "assets/LZRW1KH.h"
-#include "platform/services/CommandLine.h"
 #include "platform/components/Dialogs.h"
+#include "platform/services/CommandLine.h"
 #include "platform/services/Memory.h"
 
 namespace app {

@@ -9,9 +9,9 @@
 
 #include "CpuMeter.h"
 #include "audio/AudioIO.h"
-#include "platform/services/EventLoop.h"
 #include "platform/backend/sdl/SdlLoopDriver.h"
 #include "platform/backend/sdl/SdlWaveSystem.h"
+#include "platform/services/EventLoop.h"
 
 int main(int argc, char** argv) {
   bool stream = argc > 1 && std::strcmp(argv[1], "stream") == 0;

@@ -2,8 +2,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/services/BmpCodec.h"
 #include "platform/components/Graphics.h"
+#include "platform/services/BmpCodec.h"
 
 namespace platform {
 

@@ -2,8 +2,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/services/FontEngine.h"
 #include "platform/components/Graphics.h"
+#include "platform/services/FontEngine.h"
 
 namespace platform {
 

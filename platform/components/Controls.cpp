@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/services/EventLoop.h"
 #include "platform/components/Forms.h"
+#include "platform/services/EventLoop.h"
 
 namespace platform {
 

@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "platform/components/Controls.h"
-#include "platform/services/EventLoop.h"
 #include "platform/components/Graphics.h"
+#include "platform/services/EventLoop.h"
 
 namespace platform {
 

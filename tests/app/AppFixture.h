@@ -13,10 +13,10 @@
 
 #include "app/Unit1.h"
 #include "app/Unit2.h"
-#include "platform/services/CommandLine.h"
-#include "platform/components/Forms.h"
 #include "platform/backend/headless/HeadlessEnvironment.h"
 #include "platform/backend/headless/ScriptedWaveSystem.h"
+#include "platform/components/Forms.h"
+#include "platform/services/CommandLine.h"
 
 namespace app::testing {
 

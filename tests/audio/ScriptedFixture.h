@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "audio/AudioIO.h"
-#include "platform/services/EventLoop.h"
 #include "platform/backend/headless/HeadlessLoopDriver.h"
 #include "platform/backend/headless/ScriptedGlobalMemory.h"
 #include "platform/backend/headless/ScriptedWaveSystem.h"
+#include "platform/services/EventLoop.h"
 
 namespace audio::testing {
 

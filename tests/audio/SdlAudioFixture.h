@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "audio/AudioIO.h"
-#include "platform/services/EventLoop.h"
 #include "platform/backend/pulse/PulseWaveSystem.h"
 #include "platform/backend/sdl/SdlLoopDriver.h"
 #include "platform/backend/sdl/SdlWaveSystem.h"
+#include "platform/services/EventLoop.h"
 
 namespace audio::testing {
 

@@ -3,10 +3,10 @@
 #include <optional>
 #include <string>
 
+#include "platform/backend/sdl/SdlDisplayScale.h"
 #include "platform/services/DisplayScale.h"
 #include "platform/services/FontEngine.h"
 #include "platform/services/ScaledImage.h"
-#include "platform/backend/sdl/SdlDisplayScale.h"
 
 namespace platform {
 namespace {

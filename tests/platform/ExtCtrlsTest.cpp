@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "platform/backend/headless/HeadlessEnvironment.h"
 #include "platform/components/ExtCtrls.h"
 #include "platform/components/Forms.h"
-#include "platform/backend/headless/HeadlessEnvironment.h"
 #include "tests/platform/GuiFixtures.h"
 
 namespace platform {

@@ -2,10 +2,10 @@
 
 #include <stdexcept>
 
+#include "platform/backend/headless/HeadlessEnvironment.h"
 #include "platform/components/Dialogs.h"
 #include "platform/components/ExtCtrls.h"
 #include "platform/components/Forms.h"
-#include "platform/backend/headless/HeadlessEnvironment.h"
 #include "tests/platform/GuiFixtures.h"
 
 namespace platform {

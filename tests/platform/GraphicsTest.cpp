@@ -2,10 +2,10 @@
 
 #include <functional>
 
-#include "platform/services/BmpCodec.h"
-#include "platform/services/FontEngine.h"
 #include "platform/components/Graphics.h"
 #include "platform/components/ImgList.h"
+#include "platform/services/BmpCodec.h"
+#include "platform/services/FontEngine.h"
 
 namespace platform {
 namespace {

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/services/Memory.h"
 #include "platform/backend/sdl/SystemMemory.h"
+#include "platform/services/Memory.h"
 
 namespace platform {
 namespace {

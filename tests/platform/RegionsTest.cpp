@@ -4,10 +4,10 @@
 #include <functional>
 #include <random>
 
+#include "platform/backend/headless/HeadlessEnvironment.h"
 #include "platform/components/Forms.h"
 #include "platform/services/Regions.h"
 #include "platform/services/RegionsUnion.h"
-#include "platform/backend/headless/HeadlessEnvironment.h"
 #include "tests/platform/GuiFixtures.h"
 
 namespace platform {

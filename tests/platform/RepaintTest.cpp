@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/components/Forms.h"
 #include "platform/backend/headless/HeadlessEnvironment.h"
+#include "platform/components/Forms.h"
 #include "tests/platform/GuiFixtures.h"
 
 namespace platform {

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <thread>
 
-#include "platform/services/EventLoop.h"
 #include "platform/backend/sdl/SdlLoopDriver.h"
+#include "platform/services/EventLoop.h"
 
 namespace platform::sdl {
 namespace {

@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <thread>
 
+#include "platform/backend/sdl/SdlEnvironment.h"
 #include "platform/components/Dialogs.h"
 #include "platform/components/Forms.h"
 #include "platform/services/Regions.h"
-#include "platform/backend/sdl/SdlEnvironment.h"
 #include "tests/platform/GuiFixtures.h"
 #include "tests/platform/X11Screen.h"
 

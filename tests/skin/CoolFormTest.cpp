@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/backend/headless/HeadlessEnvironment.h"
 #include "platform/components/Forms.h"
 #include "platform/services/Messages.h"
-#include "platform/backend/headless/HeadlessEnvironment.h"
 #include "skin/CoolButton.h"
 #include "skin/CoolForm.h"
 #include "tests/skin/SkinFixtures.h"

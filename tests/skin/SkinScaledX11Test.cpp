@@ -8,8 +8,8 @@
 #include <string>
 #include <thread>
 
-#include "platform/components/Forms.h"
 #include "platform/backend/sdl/SdlEnvironment.h"
+#include "platform/components/Forms.h"
 #include "skin/CoolButton.h"
 #include "skin/CoolForm.h"
 #include "tests/platform/OwnDisplay.h"

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/components/Forms.h"
 #include "platform/backend/headless/HeadlessEnvironment.h"
+#include "platform/components/Forms.h"
 #include "skin/CoolButton.h"
 #include "skin/CoolForm.h"
 

@@ -7,9 +7,9 @@
 #include <memory>
 #include <thread>
 
+#include "platform/backend/sdl/SdlEnvironment.h"
 #include "platform/components/ExtCtrls.h"
 #include "platform/components/Forms.h"
-#include "platform/backend/sdl/SdlEnvironment.h"
 #include "skin/CoolButton.h"
 #include "skin/CoolForm.h"
 #include "tests/skin/SkinFixtures.h"

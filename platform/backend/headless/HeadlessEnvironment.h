@@ -4,11 +4,11 @@
 #include <functional>
 #include <memory>
 
-#include "platform/components/Dialogs.h"
-#include "platform/services/EventLoop.h"
-#include "platform/components/Forms.h"
 #include "platform/backend/headless/HeadlessLoopDriver.h"
 #include "platform/backend/headless/HeadlessWindowSystem.h"
+#include "platform/components/Dialogs.h"
+#include "platform/components/Forms.h"
+#include "platform/services/EventLoop.h"
 
 namespace platform::headless {
 

@@ -5,10 +5,10 @@
 #include <chrono>
 #include <string>
 
+#include "platform/backend/pulse/PulseWaveSystem.h"
 #include "platform/services/WaveDevice.h"
 #include "platform/services/WaveHeaderQueue.h"
 #include "platform/services/WaveOpening.h"
-#include "platform/backend/pulse/PulseWaveSystem.h"
 
 namespace platform::pulse {
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/services/FontEngine.h"
 #include "platform/backend/sdl/AlsaErrors.h"
 #include "platform/backend/sdl/SdlDisplayScale.h"
+#include "platform/services/FontEngine.h"
 
 namespace platform::sdl {
 

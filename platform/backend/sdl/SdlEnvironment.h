@@ -7,12 +7,12 @@
 #include <stdexcept>
 #include <vector>
 
-#include "platform/services/EventLoop.h"
-#include "platform/components/Forms.h"
 #include "platform/backend/sdl/SdlFontEngine.h"
 #include "platform/backend/sdl/SdlLoopDriver.h"
 #include "platform/backend/sdl/SdlWindowSystem.h"
 #include "platform/backend/sdl/SystemMemory.h"
+#include "platform/components/Forms.h"
+#include "platform/services/EventLoop.h"
 
 namespace platform::sdl {
 

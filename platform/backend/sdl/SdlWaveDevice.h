@@ -6,9 +6,9 @@
 #include <mutex>
 #include <string>
 
+#include "platform/backend/sdl/SdlWaveSystem.h"
 #include "platform/services/WaveDevice.h"
 #include "platform/services/WaveHeaderQueue.h"
-#include "platform/backend/sdl/SdlWaveSystem.h"
 
 namespace platform::sdl {
 

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <string_view>
 
-#include "platform/services/Messages.h"
-#include "platform/services/ScaledImage.h"
 #include "platform/backend/sdl/X11Pointer.h"
 #include "platform/backend/sdl/X11WindowHints.h"
+#include "platform/services/Messages.h"
+#include "platform/services/ScaledImage.h"
 
 namespace platform::sdl {
 
