@@ -6,6 +6,15 @@
 // same names and the macros are removed, so that after this header platform::WM_PAINT and
 // sys::WM_PAINT can both be written, and the layer's headers may be included in any order.
 // Every file of the backend that needs the system includes this header, never windows.h.
+// Windows 10's interfaces (per-monitor density) are declared; the backend looks up at run time
+// those that older systems lack.
+#ifndef _WIN32_WINNT
+#define _WIN32_WINNT 0x0A00
+#endif
+// The wide (UTF-16) forms of the system's names and resources.
+#ifndef UNICODE
+#define UNICODE
+#endif
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
