@@ -314,14 +314,6 @@ void TControl::SetShowHint(bool showHint) {
   Perform(CM_SHOWHINTCHANGED, 0, 0);
 }
 
-void TControl::SetParentShowHint(bool parentShowHint) {
-  if (parentShowHint == parentShowHint_) {
-    return;
-  }
-  parentShowHint_ = parentShowHint;
-  Perform(CM_PARENTSHOWHINTCHANGED, 0, 0);
-}
-
 intptr_t TControl::Perform(uint32_t msg, uintptr_t wparam, intptr_t lparam) {
   TMessage message{msg, wparam, lparam, 0};
   WndProc(message);
@@ -517,26 +509,6 @@ void TControl::SetMouseCapture(bool capture) {
   } else if (captureControl == this) {
     captureControl = nullptr;
   }
-}
-
-void TControl::BringToFront() {
-  if (parent_ == nullptr) {
-    return;
-  }
-  auto& list = parent_->controls_;
-  std::erase(list, this);
-  list.push_back(this);
-  Invalidate();
-}
-
-void TControl::SendToBack() {
-  if (parent_ == nullptr) {
-    return;
-  }
-  auto& list = parent_->controls_;
-  std::erase(list, this);
-  list.insert(list.begin(), this);
-  Invalidate();
 }
 
 // ---- TGraphicControl ------------------------------------------------------------------------
@@ -898,10 +870,6 @@ int SetWindowRgn(TWinControl* window, HRGN region, bool redraw) {
 
 TControl* GetCaptureControl() {
   return captureControl;
-}
-
-void SetCaptureControl(TControl* control) {
-  captureControl = control;
 }
 
 void ReleaseCapture() {

@@ -120,7 +120,6 @@ class TControl : public TComponent {
   bool ShowHint() const;
   void SetShowHint(bool showHint);
   bool ParentShowHint() const { return parentShowHint_; }
-  void SetParentShowHint(bool parentShowHint);
 
   TControlStyle ControlStyle() const { return controlStyle_; }
   void SetControlStyle(TControlStyle style) { controlStyle_ = style; }
@@ -145,9 +144,6 @@ class TControl : public TComponent {
 
   bool MouseCapture() const;
   void SetMouseCapture(bool capture);
-
-  void BringToFront();
-  void SendToBack();
 
   // The palette a control would realise on a palette display; null when it has none.
   virtual const std::vector<TColor>* GetPalette() { return nullptr; }
@@ -314,7 +310,6 @@ int SetWindowRgn(TWinControl* window, HRGN region, bool redraw);
 
 // The control that has the mouse captured, or null.
 TControl* GetCaptureControl();
-void SetCaptureControl(TControl* control);
 void ReleaseCapture();
 
 // The pointer's screen position.

@@ -553,10 +553,6 @@ void TApplication::Run() {
   EventLoop::Main().RunUntil([this] { return terminated_ || mainForm_ == nullptr; });
 }
 
-void TApplication::ProcessMessages() {
-  EventLoop::Main().ProcessPending();
-}
-
 void TApplication::Minimize() {
   WindowSystem* ws = Windows();
   minimized_ = true;

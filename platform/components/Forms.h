@@ -170,8 +170,6 @@ class TApplication : public TComponent {
   void Run();
   void Terminate() { terminated_ = true; }
   bool Terminated() const { return terminated_; }
-  // Dispatches everything that is waiting, without sleeping.
-  void ProcessMessages();
 
   // Minimises the app's shown windows; they come back when the user restores one through the
   // platform (or through Restore).
