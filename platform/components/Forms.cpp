@@ -24,7 +24,7 @@ WindowSystem* Windows() {
 // ---- TForm ----------------------------------------------------------------------------------
 
 TForm::TForm(TComponent* owner) : TWinControl(owner) {
-  visible_ = false;
+  StoreVisible(false);
   UpdateBounds(0, 0, 320, 240);
   // The back buffer, like a native window, is made when the form first needs one: a form
   // that is never shown costs no pixels.
@@ -88,17 +88,15 @@ void TForm::SetBorderStyle(TFormBorderStyle style) {
 void TForm::SetBounds(int left, int top, int width, int height) {
   width = std::max(width, 0);
   height = std::max(height, 0);
-  bool moved = left != left_ || top != top_;
-  bool sized = width != width_ || height != height_;
+  bool moved = left != Left() || top != Top();
+  bool sized = width != Width() || height != Height();
   if (!moved && !sized) {
     return;
   }
   UpdateBounds(left, top, width, height);
   WindowSystem* ws = Windows();
   if (sized) {
-    if (!backBuffer_.IsEmpty()) {
-      backBuffer_.Resize(width, height, static_cast<uint32_t>(ColorToRGB(Color())));
-    }
+    FitBackBuffer();
     if (window_ != 0 && ws != nullptr) {
       ws->Resize(window_, width, height);
       ApplyShape();
@@ -117,10 +115,10 @@ void TForm::HandleNeeded() {
     return;
   }
   WindowParams params;
-  params.Left = left_;
-  params.Top = top_;
-  params.Width = std::max(width_, 1);
-  params.Height = std::max(height_, 1);
+  params.Left = Left();
+  params.Top = Top();
+  params.Width = std::max(Width(), 1);
+  params.Height = std::max(Height(), 1);
   params.Borderless = borderStyle_ == bsNone;
   params.Dialog = borderStyle_ == bsDialog;
   if (popupParent_ != nullptr && popupParent_ != this) {
@@ -143,13 +141,17 @@ void TForm::HandleNeeded() {
   }
   nativeCursor_ = crDefault;
   ApplyCursor();
-  if (!backBuffer_.IsEmpty()) {
-    ws->Present(window_, backBuffer_, ClientRect());
-  }
+  PresentArea(ClientRect());
 }
 
 void TForm::ShapeChanged() {
   ApplyShape();
+}
+
+void TForm::PaintRequested() {
+  if (EventLoop::HasMain()) {
+    EventLoop::Main().InvalidateTarget(target_);
+  }
 }
 
 void TForm::ApplyShape() {
@@ -157,13 +159,14 @@ void TForm::ApplyShape() {
   if (window_ == 0 || ws == nullptr) {
     return;
   }
-  ws->SetShape(window_, region_ ? region_->Rects() : std::vector<TRect>{});
+  HRGN region = WindowRegion();
+  ws->SetShape(window_, region != nullptr ? region->Rects() : std::vector<TRect>{});
 }
 
 void TForm::SetVisible(bool visible) {
   WindowSystem* ws = Windows();
   if (visible) {
-    if (visible_) {
+    if (Visible()) {
       if (window_ != 0 && ws != nullptr) {
         ws->Show(window_);  // raises it
       }
@@ -175,12 +178,12 @@ void TForm::SetVisible(bool visible) {
     if (!positioned_) {
       positioned_ = true;
       if (position_ == poScreenCenter && Screen != nullptr) {
-        SetBounds((Screen->Width() - width_) / 2, (Screen->Height() - height_) / 2, width_,
-                  height_);
+        SetBounds((Screen->Width() - Width()) / 2, (Screen->Height() - Height()) / 2, Width(),
+                  Height());
       }
     }
     HandleNeeded();
-    visible_ = true;
+    StoreVisible(true);
     if (Screen != nullptr) {
       Screen->BringToFront(this);
     }
@@ -195,10 +198,10 @@ void TForm::SetVisible(bool visible) {
     }
     return;
   }
-  if (!visible_) {
+  if (!Visible()) {
     return;
   }
-  visible_ = false;
+  StoreVisible(false);
   if (TControl* capture = GetCaptureControl();
       capture != nullptr && GetParentForm(capture) == this) {
     ReleaseCapture();
@@ -212,7 +215,7 @@ void TForm::SetVisible(bool visible) {
 }
 
 TModalResult TForm::ShowModal() {
-  if (modal_ || visible_) {
+  if (modal_ || Visible()) {
     throw std::logic_error("cannot make a visible window modal");
   }
   modal_ = true;
@@ -374,8 +377,8 @@ void TForm::DragMove() {
   }
   ReleaseCapture();
   TPoint start = ws->PointerPosition();
-  int startLeft = left_;
-  int startTop = top_;
+  int startLeft = Left();
+  int startTop = Top();
   dragging_ = true;
   dragSawRelease_ = false;
   std::shared_ptr<bool> alive = alive_;
@@ -396,14 +399,14 @@ void TForm::DragMove() {
     }
   } finish{loop, poll, this, alive};
   loop.RunUntil([&] {
-    if (!*alive || !visible_ || (Application != nullptr && Application->Terminated())) {
+    if (!*alive || !Visible() || (Application != nullptr && Application->Terminated())) {
       return true;
     }
     TPoint p = ws->PointerPosition();
     int left = startLeft + p.X - start.X;
     int top = startTop + p.Y - start.Y;
-    if (left != left_ || top != top_) {
-      SetBounds(left, top, width_, height_);
+    if (left != Left() || top != Top()) {
+      SetBounds(left, top, Width(), Height());
     }
     return (ws->PointerButtons() & kButtonLeft) == 0;
   });
@@ -461,7 +464,7 @@ void TForm::HandleNative(const Message& native) {
       return;
     case WM_PAINT:
       // A hidden form keeps what it owes: showing it paints it whole.
-      if (visible_) {
+      if (Visible()) {
         PaintInvalid();
       }
       return;
@@ -624,9 +627,13 @@ bool TApplication::InputBlocked(const TForm* form) const {
 
 // ---- TScreen --------------------------------------------------------------------------------
 
-TScreen::TScreen() : TComponent(nullptr) {}
+TScreen::TScreen() : TComponent(nullptr) {
+  SetControlObserver(this);
+}
 
-TScreen::~TScreen() = default;
+TScreen::~TScreen() {
+  SetControlObserver(nullptr);
+}
 
 int TScreen::Width() const {
   return WindowSystem::HasCurrent() ? WindowSystem::Current().ScreenSize().cx : 0;
