@@ -76,8 +76,6 @@ void TControl::Update() {
   }
 }
 
-// ---- TGraphicControl ------------------------------------------------------------------------
-
 TGraphicControl::TGraphicControl(TComponent* owner) : TControl(owner) {}
 
 TGraphicControl::~TGraphicControl() = default;
