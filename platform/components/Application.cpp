@@ -1,4 +1,8 @@
-#include <algorithm>
+// The application object: the main form, the run, minimising the app, its title and icon.
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/components/Forms.h"
 #include "platform/components/InstalledWindowSystem.h"

@@ -1,7 +1,9 @@
 // The paint pipeline: requested and immediate repaints, painting a window's tree of controls
 // on its back buffer, and presenting what was drawn.
 #include <algorithm>
+#include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/components/ControlCanvas.h"

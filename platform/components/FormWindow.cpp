@@ -2,6 +2,8 @@
 // messages that come from it.
 #include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/components/Forms.h"
 #include "platform/components/InstalledWindowSystem.h"

@@ -2,7 +2,9 @@
 #include "platform/components/Forms.h"
 
 #include <algorithm>
+#include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/components/InstalledWindowSystem.h"
 

@@ -1,4 +1,6 @@
-#include <algorithm>
+// The screen object: the display's size, the cursor over every window, the app's forms and the
+// control under the pointer.
+#include <vector>
 
 #include "platform/components/Forms.h"
 

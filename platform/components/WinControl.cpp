@@ -1,5 +1,5 @@
 // The control that holds others: its child list, alignment, messages and shape.
-#include <algorithm>
+#include <vector>
 
 #include "platform/components/ControlCanvas.h"
 #include "platform/components/Controls.h"
