@@ -24,17 +24,17 @@ run="$root/cmake/wine-run.sh"
 program="$build/orlenvo.exe"
 bare="$build/bench/orlenvo_bench_bare_window.exe"
 
-# The prefix made, then its server kept up for the whole run.
-"$run" "$bare" --version >/dev/null 2>&1 &
-sleep 0.5
-/usr/lib/wine/wineserver -k 2>/dev/null || true
-wait || true
+# The prefix made (a command that ends at once), then its server kept up for the whole run.
+"$run" cmd /c exit >/dev/null 2>&1 || true
+/usr/lib/wine/wineserver -w 2>/dev/null || true
 /usr/lib/wine/wineserver -f -p &
 server=$!
 programs=()
 cleanup() {
   local pid
   for pid in "${programs[@]}"; do kill "$pid" 2>/dev/null || true; done
+  # The server ends the prefix's own helpers (services, the desktop) with it.
+  /usr/lib/wine/wineserver -k 2>/dev/null || true
   kill "$server" 2>/dev/null || true
   stop_services
 }
