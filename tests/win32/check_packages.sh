@@ -42,6 +42,17 @@ unzip -q -o "${zips[0]}" -d "$out/unzipped"
 cmp -s "$out/expected.exe" "$out"/unzipped/*/orlenvo.exe ||
   fail "the ZIP's orlenvo.exe is not the built program"
 
+# The program needs only the system's own libraries.
+imports=$("${strip%strip}objdump" -p "$out/expected.exe" 2>/dev/null | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z' |
+  sort -u)
+[ -n "$imports" ] || fail "cannot read the program's imports"
+for dll in $imports; do
+  case $dll in
+    kernel32.dll | user32.dll | gdi32.dll | winmm.dll | advapi32.dll | msvcrt.dll) ;;
+    *) fail "orlenvo.exe needs $dll, which is not the system's" ;;
+  esac
+done
+
 # The installer, silently, in a Wine prefix of its own: nothing it leaves (or a box it might
 # wait on) reaches the other tests' prefix.
 export ORLENVO_WINEPREFIX="$out/wine-prefix"

@@ -639,12 +639,18 @@ intptr_t Win32WindowSystem::Handle(Window& w, unsigned msg, uintptr_t wParam, in
       }
       return 0;
     case WM_ENTERSIZEMOVE:
+      if (systemLoopHook_) {
+        systemLoopHook_(true);
+      }
       w.MoveTimer = SetTimer(hwnd, kMoveLoopTimer, 10, nullptr);
       break;
     case WM_EXITSIZEMOVE:
       if (w.MoveTimer != 0) {
         KillTimer(hwnd, kMoveLoopTimer);
         w.MoveTimer = 0;
+      }
+      if (systemLoopHook_) {
+        systemLoopHook_(false);
       }
       break;
     case WM_TIMER:
