@@ -55,10 +55,10 @@ SdlEnvironment::SdlEnvironment(Uint32 extraSdlFlags) {
   }
   driver_ = std::make_unique<SdlLoopDriver>();
   loop_ = std::make_unique<EventLoop>(*driver_);
-  int scale = FindDisplayScale();
+  FoundDisplayScale scale = FindDisplayScale();
   fonts_ = std::make_unique<SdlFontEngine>();
-  fonts_->SetDisplayScale(scale);
-  windows_ = std::make_unique<SdlWindowSystem>(scale, fonts_.get());
+  fonts_->SetDisplayScale(scale.Scale);
+  windows_ = std::make_unique<SdlWindowSystem>(scale.Scale, fonts_.get(), scale.SurfaceScale);
   routers_.push_back(
       [this](EventLoop& loop, const SDL_Event& event) { return windows_->Route(loop, event); });
   driver_->SetRouter([this](EventLoop& loop, const SDL_Event& event) {

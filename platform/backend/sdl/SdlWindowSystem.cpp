@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "platform/backend/sdl/WaylandOutputScale.h"
 #include "platform/backend/sdl/X11Pointer.h"
 #include "platform/backend/sdl/X11WindowHints.h"
 #include "platform/services/Messages.h"
@@ -46,8 +47,12 @@ bool SdlWindowSystem::Wayland() {
   return driver != nullptr && std::string_view(driver) == "wayland";
 }
 
-SdlWindowSystem::SdlWindowSystem(int scale, FontEngine* sharpText)
+SdlWindowSystem::SdlWindowSystem(int scale, FontEngine* sharpText, int surfaceScale)
     : scale_(std::max(scale, 1)), sharpText_(sharpText) {
+  if (surfaceScale > 1 && scale_ % surfaceScale == 0 && Wayland()) {
+    surfaceScale_ = surfaceScale;
+  }
+  pointScale_ = scale_ / surfaceScale_;
   // Without this SDL may present through a GL texture, and shaped windows lose their shape.
   // Wayland has no shaped windows, and SDL no window surface there but through a renderer.
   if (!Wayland()) {
@@ -122,6 +127,9 @@ bool SdlWindowSystem::Open(Window& w) {
     return false;
   }
   w.SdlId = SDL_GetWindowID(w.Handle);
+  if (surfaceScale_ > 1) {
+    SetWaylandBufferScale(w.Handle, surfaceScale_);
+  }
   ApplyOwner(w);
   ApplyMoveHitTest(w);
   ApplyShape(w);
@@ -455,8 +463,8 @@ void SdlWindowSystem::ApplyMoveHitTest(Window& w) {
       [](SDL_Window* handle, const SDL_Point* point, void* data) {
         auto* self = static_cast<SdlWindowSystem*>(data);
         const Window* window = self->FindSdl(SDL_GetWindowID(handle), nullptr);
-        TPoint client{UnscaledCoordinate(point->x, self->scale_),
-                      UnscaledCoordinate(point->y, self->scale_)};
+        TPoint client{UnscaledCoordinate(point->x, self->pointScale_),
+                      UnscaledCoordinate(point->y, self->pointScale_)};
         return window != nullptr && window->MovesWindowAt(client) ? SDL_HITTEST_DRAGGABLE
                                                                   : SDL_HITTEST_NORMAL;
       },
@@ -510,7 +518,7 @@ TPoint SdlWindowSystem::PointerPosition() {
   int x = 0;
   int y = 0;
   GlobalMouseState(&x, &y);
-  return {UnscaledCoordinate(x, scale_), UnscaledCoordinate(y, scale_)};
+  return {UnscaledCoordinate(x, pointScale_), UnscaledCoordinate(y, pointScale_)};
 }
 
 uint32_t SdlWindowSystem::PointerButtons() {
@@ -535,7 +543,7 @@ TSize SdlWindowSystem::ScreenSize() {
   if (SDL_GetDisplayBounds(0, &bounds) != 0) {
     return {0, 0};
   }
-  return {bounds.w / scale_, bounds.h / scale_};
+  return {bounds.w / pointScale_, bounds.h / pointScale_};
 }
 
 bool SdlWindowSystem::Route(EventLoop& loop, const SDL_Event& event) {
@@ -544,9 +552,10 @@ bool SdlWindowSystem::Route(EventLoop& loop, const SDL_Event& event) {
     case SDL_MOUSEMOTION: {
       Window* w = FindSdl(event.motion.windowID, &id);
       if (w != nullptr) {
-        loop.Post(w->Target, Message{WM_MOUSEMOVE, MouseFlags(event.motion.state),
-                                     MakePointParam(UnscaledCoordinate(event.motion.x, scale_),
-                                                    UnscaledCoordinate(event.motion.y, scale_))});
+        loop.Post(w->Target,
+                  Message{WM_MOUSEMOVE, MouseFlags(event.motion.state),
+                          MakePointParam(UnscaledCoordinate(event.motion.x, pointScale_),
+                                         UnscaledCoordinate(event.motion.y, pointScale_))});
       }
       return true;
     }
@@ -577,9 +586,10 @@ bool SdlWindowSystem::Route(EventLoop& loop, const SDL_Event& event) {
         msg = twice ? base + 2 : base;
         pressed_ = id;
       }
-      loop.Post(w->Target, Message{msg, MouseFlags(buttons),
-                                   MakePointParam(UnscaledCoordinate(event.button.x, scale_),
-                                                  UnscaledCoordinate(event.button.y, scale_))});
+      loop.Post(w->Target,
+                Message{msg, MouseFlags(buttons),
+                        MakePointParam(UnscaledCoordinate(event.button.x, pointScale_),
+                                       UnscaledCoordinate(event.button.y, pointScale_))});
       return true;
     }
     case SDL_WINDOWEVENT: {

@@ -29,7 +29,7 @@ namespace platform::sdl {
 // positions, mouse events and the screen's size are divided by n before the program sees them.
 class SdlWindowSystem final : public WindowSystem {
  public:
-  explicit SdlWindowSystem(int scale = 1, FontEngine* sharpText = nullptr);
+  explicit SdlWindowSystem(int scale = 1, FontEngine* sharpText = nullptr, int surfaceScale = 1);
   ~SdlWindowSystem() override;
 
   NativeWindowId CreateWindow(const WindowParams& params) override;
@@ -100,6 +100,10 @@ class SdlWindowSystem final : public WindowSystem {
   Uint32 GlobalMouseState(int* x, int* y);
 
   int scale_ = 1;
+  // On Wayland, pixels to each compositor point that the surfaces declare; SDL's pointer and
+  // screen coordinates then come in points, pointScale_ to each of the program's pixels.
+  int surfaceScale_ = 1;
+  int pointScale_ = 1;
   FontEngine* sharpText_ = nullptr;
   std::map<NativeWindowId, Window> windows_;
   NativeWindowId nextId_ = 1;
