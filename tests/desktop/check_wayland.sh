@@ -76,46 +76,43 @@ grab() {
   import -window root png:- 2>/dev/null | convert - -crop "$1x$2+$3+$4" +repage "$5"
 }
 
-# run_on_output SCALE: Weston with an output of that scale, the program on it.
-run_on_output() {
-  local s=$1 socket="orlenvo-test-$1" weston_pid pid x y nx ny px py dx dy moved ended try i status
-  local blurred differ
-  # The middle of the block of the program's pixel (X, Y) of the window at (LEFT, TOP).
-  at() { echo $(($1 + $3 * s + s / 2)) $(($2 + $4 * s + s / 2)); }
-  weston --config="$work/weston.ini" --backend=x11-backend.so --socket="$socket" \
-    --width=1000 --height=740 --scale="$s" >"$work/weston-$s.log" 2>&1 &
-  weston_pid=$!
-  pids+=($weston_pid)
-  for i in $(seq 100); do [ -S "$work/runtime/$socket" ] && break; sleep 0.1; done
-  [ -S "$work/runtime/$socket" ] || { cat "$work/weston-$s.log"; echo "Weston did not start"; exit 1; }
-  sleep 0.5 # the shell comes up
+# check_picture NAME W H X Y: keeps the window of W x H of the program's pixels at (X, Y) on
+# the screen as NAME-SCALE.png; above scale 1, each block must be of one colour and the blocks
+# the picture at scale 1.
+check_picture() {
+  local name=$1 file="$work/$1-$s.png" blurred differ
+  grab $(($2 * s)) $(($3 * s)) "$4" "$5" "$file"
+  [ "$s" -gt 1 ] || return 0
+  convert "$file" -sample "$((100 / s))%" "$work/$name-$s-unscaled.png"
+  convert "$work/$name-$s-unscaled.png" -sample "$((100 * s))%" "$work/$name-$s-blocks.png"
+  blurred=$(compare -metric AE "$file" "$work/$name-$s-blocks.png" null: 2>&1) || true
+  [ "$blurred" = 0 ] || fail "scale $s: $blurred pixels of the $name are not in exact blocks"
+  differ=$(compare -metric AE "$work/$name-1.png" "$work/$name-$s-unscaled.png" null: 2>&1) || true
+  [ "$differ" = 0 ] || fail "scale $s: the $name's blocks differ from its picture at scale 1 in $differ pixels"
+}
 
-  # Weston takes up the pointer when it enters its window: out and in again.
-  pointer_to $((1000 * s + 15)) $((740 * s + 20))
-  pointer_to $((500 * s)) $((400 * s))
+# at LEFT TOP X Y: the middle of the block of the program's pixel (X, Y) of the window at
+# (LEFT, TOP), at scale `s`.
+at() { echo $(($1 + $3 * s + s / 2)) $(($2 + $4 * s + s / 2)); }
 
-  WAYLAND_DISPLAY=$socket SDL_VIDEODRIVER=wayland SDL_AUDIODRIVER=dummy "$program" \
-    >"$work/program-$s.log" 2>&1 &
-  pid=$!
-  pids+=($pid)
+# exercise: splash, its button, the main window, a drag and Off, on the output of scale `s`
+# with the program `pid` (run_on_output's).
+exercise() {
+  local x y nx ny px py dx dy moved ended try i status
   if ! read -r x y < <(wait_window $((568 * s))x$((372 * s))); then
     fail "scale $s: no splash showed"
+    return
+  fi
+  # The splash as shown, the pointer off it (to the compositor's corner).
+  pointer_to $((10 * s)) $((10 * s))
+  check_picture splash 568 372 "$x" "$y"
   # The splash's button.
-  elif ! read -r x y < <(click_at $(at "$x" "$y" 284 268) $((167 * s))x$((170 * s))); then
+  if ! read -r x y < <(click_at $(at "$x" "$y" 284 268) $((167 * s))x$((170 * s))); then
     fail "scale $s: the splash's button did not lead to the main window"
   else
     # The main window as shown, the pointer off it.
     pointer_to $((x > 500 * s ? x - 60 * s : x + 230 * s)) $((y + 85 * s))
-    grab $((167 * s)) $((170 * s)) "$x" "$y" "$work/main-$s.png"
-    if [ "$s" -gt 1 ]; then
-      # Each block of one colour, and the blocks the picture at scale 1.
-      convert "$work/main-$s.png" -sample "$((100 / s))%" "$work/main-$s-unscaled.png"
-      convert "$work/main-$s-unscaled.png" -sample "$((100 * s))%" "$work/main-$s-blocks.png"
-      blurred=$(compare -metric AE "$work/main-$s.png" "$work/main-$s-blocks.png" null: 2>&1) || true
-      [ "$blurred" = 0 ] || fail "scale $s: $blurred pixels of the main window are not in exact blocks"
-      differ=$(compare -metric AE "$work/main-1.png" "$work/main-$s-unscaled.png" null: 2>&1) || true
-      [ "$differ" = 0 ] || fail "scale $s: the main window's blocks differ from its picture at scale 1 in $differ pixels"
-    fi
+    check_picture main 167 170 "$x" "$y"
     # Drag by the picture (left of the minimise button), towards the middle of the screen;
     # as with clicks, up to three tries. The window moves by the pointer's own distance.
     dx=$((x > 500 * s ? -120 : 120))
@@ -164,6 +161,28 @@ run_on_output() {
       fi
     fi
   fi
+}
+
+# run_on_output SCALE: Weston with an output of that scale, the program on it.
+run_on_output() {
+  local s=$1 socket="orlenvo-test-$1" weston_pid pid
+  weston --config="$work/weston.ini" --backend=x11-backend.so --socket="$socket" \
+    --width=1000 --height=740 --scale="$s" >"$work/weston-$s.log" 2>&1 &
+  weston_pid=$!
+  pids+=($weston_pid)
+  for i in $(seq 100); do [ -S "$work/runtime/$socket" ] && break; sleep 0.1; done
+  [ -S "$work/runtime/$socket" ] || { cat "$work/weston-$s.log"; echo "Weston did not start"; exit 1; }
+  sleep 0.5 # the shell comes up
+
+  # Weston takes up the pointer when it enters its window: out and in again.
+  pointer_to $((1000 * s + 15)) $((740 * s + 20))
+  pointer_to $((500 * s)) $((400 * s))
+
+  WAYLAND_DISPLAY=$socket SDL_VIDEODRIVER=wayland SDL_AUDIODRIVER=dummy "$program" \
+    >"$work/program-$s.log" 2>&1 &
+  pid=$!
+  pids+=($pid)
+  exercise
   if [ "$failures" -ne 0 ]; then
     import -window root "$work/screen-$s.png" 2>/dev/null || true
     echo "pointer: $(xdotool getmouselocation 2>&1)"
