@@ -280,7 +280,8 @@ TEST(WaylandOutputScaleTest, NoCompositorOrNoAnswerInTimeSaysNothingAndDoesNotHa
       if (client >= 0 && !hangUp) {
         const unsigned char junk[] = {1, 0, 0, 0, 0xFF, 0xFF, 0x07, 0x00, 0xDE, 0xAD, 0xBE, 0xEF};
         for (int i = 0; i < 8; ++i) {
-          if (write(client, junk, sizeof(junk)) < 0) {
+          // The reader may have hung up already: that must not end the test.
+          if (send(client, junk, sizeof(junk), MSG_NOSIGNAL) < 0) {
             break;
           }
         }
