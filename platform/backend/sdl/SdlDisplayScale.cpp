@@ -1,7 +1,5 @@
 #include "platform/backend/sdl/SdlDisplayScale.h"
 
-#include "platform/backend/sdl/WaylandOutputScale.h"
-
 #include <SDL.h>
 #include <X11/Xlib.h>
 #include <X11/Xresource.h>
@@ -12,6 +10,8 @@
 #include <cstring>
 #include <utility>
 #include <vector>
+
+#include "platform/backend/sdl/WaylandOutputScale.h"
 
 namespace platform::sdl {
 
