@@ -3,6 +3,8 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "ScriptedFixture.h"
 
@@ -185,21 +187,15 @@ TEST_F(AudioIOTest, EachNotifierAnswersItsOwnDirectionOnly) {
     uint32_t close;
     std::vector<uint32_t> foreign;
   };
+  auto caseOf = [](const char* name, auto* stream, uint32_t open, uint32_t close,
+                   std::vector<uint32_t> foreign) {
+    TObject* notifier = stream->NotifyWindow();
+    TargetId target = stream->NotifyWindow()->Notify().Target;
+    return Case{name, stream, notifier, target, open, close, std::move(foreign)};
+  };
   const Case cases[] = {
-      {"playback",
-       out,
-       out->NotifyWindow(),
-       out->NotifyWindow()->Notify().Target,
-       MM_WOM_OPEN,
-       MM_WOM_CLOSE,
-       {MM_WIM_OPEN, MM_WIM_CLOSE, MM_WIM_DATA}},
-      {"capture",
-       in,
-       in->NotifyWindow(),
-       in->NotifyWindow()->Notify().Target,
-       MM_WIM_OPEN,
-       MM_WIM_CLOSE,
-       {MM_WOM_OPEN, MM_WOM_CLOSE, MM_WOM_DONE}},
+      caseOf("playback", out, MM_WOM_OPEN, MM_WOM_CLOSE, {MM_WIM_OPEN, MM_WIM_CLOSE, MM_WIM_DATA}),
+      caseOf("capture", in, MM_WIM_OPEN, MM_WIM_CLOSE, {MM_WOM_OPEN, MM_WOM_CLOSE, MM_WOM_DONE}),
   };
   for (const Case& c : cases) {
     std::vector<std::pair<std::string, TObject*>> events;
