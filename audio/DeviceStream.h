@@ -11,8 +11,9 @@
 namespace audio {
 
 // A stream direction (PlaybackDirection, CaptureDirection) tells the shared code below which
-// stream and device it is about and makes the device calls whose names differ: Open, Queue,
-// Close, ErrorText, the three notification numbers and the text for a second start.
+// stream and device it is about, and holds what differs between the two: the device calls
+// Open, Queue and Close, ErrorText, the three notification numbers and the text for a second
+// start.
 
 // Brings a device's notifications to its stream on the GUI thread: a target of the main event
 // loop that finds the stream through StreamRef, the owner's variable holding it. Made at each
