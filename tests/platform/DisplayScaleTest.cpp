@@ -170,6 +170,8 @@ class FakeCompositor {
       serving_.join();
     }
     if (display_ != nullptr) {
+      // A client whose hang-up the loop has not seen yet is still there.
+      wl_display_destroy_clients(display_);
       wl_display_destroy(display_);
     }
   }
