@@ -36,8 +36,4 @@ class ChildProcess {
   pid_t pid_ = -1;
 };
 
-// Runs a shell command line to its end: its exit status (-1 if it could not run), its
-// standard output in `output` when given.
-int RunCommand(const std::string& commandLine, std::string* output = nullptr);
-
 }  // namespace audio::testing

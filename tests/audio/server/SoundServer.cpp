@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "tests/audio/server/BurstyFeed.h"
+#include "tests/support/Command.h"
 
 namespace audio::testing {
 
@@ -34,7 +35,7 @@ std::string NullSinkArguments(ServerKind kind, const std::string& name) {
 }
 
 bool ProgramExists(const std::string& name) {
-  return RunCommand("command -v " + name + " >/dev/null") == 0;
+  return test_support::Succeeds("command -v " + name + " >/dev/null 2>&1");
 }
 
 }  // namespace
@@ -211,7 +212,7 @@ void SoundServer::Kill() {
 
 bool SoundServer::Pactl(const std::string& args, std::string* output) const {
   // A hung server must not hang the caller: pactl gets a few seconds.
-  return RunCommand("timeout 5 pactl " + args, output) == 0;
+  return test_support::RunCommand("timeout 5 pactl " + args + " 2>&1", output) == 0;
 }
 
 bool SoundServer::AddNullSink(const std::string& name, std::string& whyNot) {
