@@ -14,7 +14,8 @@ start_private_display() {
   local log=$1 n i
   for n in $(shuf -i 400-899 -n 40); do
     [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$log" 2>&1 &
+    # -noreset: else the server resets when its last client leaves, refusing who comes then.
+    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp -noreset >"$log" 2>&1 &
     pids+=($!)
     for i in $(seq 50); do
       if DISPLAY=":$n" xdpyinfo >/dev/null 2>&1; then
