@@ -1,9 +1,9 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <optional>
 #include <string>
+
+#include "tests/support/ChildProcess.h"
 
 namespace test_support {
 
@@ -22,7 +22,7 @@ class OwnDisplay {
   const std::string& Name() const { return name_; }
 
  private:
-  pid_t pid_ = -1;
+  ChildProcess server_;
   std::string name_;
   std::optional<std::string> saved_;
 };

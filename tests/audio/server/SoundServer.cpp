@@ -93,7 +93,7 @@ std::unique_ptr<SoundServer> SoundServer::Start(ServerKind kind, std::string& wh
 
 bool SoundServer::StartPulseAudio(std::string& whyNot) {
   // No configuration but the two sinks; its one socket takes every local client.
-  server_ = ChildProcess::Spawn(
+  server_ = test_support::ChildProcess::Spawn(
       {"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit",
        "--use-pid-file=no", "--log-target=stderr", "--realtime=no", "--high-priority=no", "-L",
        "module-native-protocol-unix auth-anonymous=1 socket=" + dir_ + "/run/pulse/native", "-L",
@@ -116,7 +116,7 @@ bool SoundServer::StartPipeWire(std::string& whyNot) {
          "  default.clock.min-quantum = 128\n"
          "}\n";
   // Headless, on a bus of its own; the session manager comes once the graph is there.
-  server_ = ChildProcess::Spawn(
+  server_ = test_support::ChildProcess::Spawn(
       {"dbus-run-session", "--", "sh", "-c",
        "pipewire & "
        "for i in $(seq 100); do [ -S \"$XDG_RUNTIME_DIR/pipewire-0\" ] && break; sleep 0.05; "

@@ -1,4 +1,4 @@
-#include "tests/audio/server/ChildProcess.h"
+#include "tests/support/ChildProcess.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -15,7 +15,7 @@
 
 extern char** environ;
 
-namespace audio::testing {
+namespace test_support {
 
 ChildProcess ChildProcess::Spawn(const std::vector<std::string>& argv, const std::string& logPath,
                                  std::string& whyNot) {
@@ -111,15 +111,19 @@ std::vector<pid_t> ChildProcess::GroupPids() const {
   return pids;
 }
 
-void ChildProcess::KillAndWait() {
+void ChildProcess::StopAndWait(int signal) {
   if (pid_ <= 0) {
     return;
   }
-  kill(-pid_, SIGKILL);
-  kill(pid_, SIGKILL);
+  kill(-pid_, signal);
+  kill(pid_, signal);
   while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
   }
   pid_ = -1;
 }
 
-}  // namespace audio::testing
+void ChildProcess::KillAndWait() {
+  StopAndWait(SIGKILL);
+}
+
+}  // namespace test_support
