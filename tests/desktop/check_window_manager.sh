@@ -21,6 +21,17 @@ if ! wait_until 10 wm_running; then
   echo "openbox did not start"
   exit 1
 fi
+# The first key typed through XTEST switches the server's keyboard, and openbox reloads its key
+# bindings on that change: a binding typed meanwhile goes to the window as a plain key. So one
+# harmless key first, then a request that openbox answers only once it has handled the change
+# (it handles its events in order): a desktop more, and back.
+desktops_are() { [ "$(xdotool get_num_desktops 2>/dev/null)" = "$1" ]; }
+xdotool key shift
+desktops=$(xdotool get_num_desktops)
+xdotool set_num_desktops $((desktops + 1))
+wait_until 5 desktops_are $((desktops + 1)) || fail "openbox did not take a desktop more"
+xdotool set_num_desktops "$desktops"
+wait_until 5 desktops_are "$desktops" || fail "openbox did not go back to $desktops desktops"
 
 class=org.orlenvo.Orlenvo
 # The program's shown windows, one id a line.

@@ -18,11 +18,14 @@ start_private_display() {
     Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp -noreset >"$log" 2>&1 &
     pids+=($!)
     for i in $(seq 50); do
-      if DISPLAY=":$n" xdpyinfo >/dev/null 2>&1; then
+      kill -0 "${pids[-1]}" 2>/dev/null || break  # taken meanwhile: try another
+      # Answering, and ours: a check that took the number meanwhile would answer too. The lock
+      # file holds the pid of the server that has the number.
+      if [ "$(tr -d ' \n' 2>/dev/null <"/tmp/.X$n-lock")" = "${pids[-1]}" ] &&
+        DISPLAY=":$n" xdpyinfo >/dev/null 2>&1; then
         export DISPLAY=":$n"
         return 0
       fi
-      kill -0 "${pids[-1]}" 2>/dev/null || break  # taken meanwhile: try another
       sleep 0.1
     done
   done
