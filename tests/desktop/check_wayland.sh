@@ -11,12 +11,7 @@ rm -rf "$work"
 mkdir -p "$work/runtime"
 chmod 700 "$work/runtime"
 
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-
+source "$(dirname "$0")/check_helpers.sh"
 source "$(dirname "$0")/private_display.sh"
 # Room for Weston's window of 1000 x 740 points at scale 2.
 start_private_display "$work/xvfb.log" 2048x1536
