@@ -6,7 +6,7 @@
 
 #include "platform/backend/sdl/AlsaErrors.h"
 #include "platform/backend/sdl/SdlDisplayScale.h"
-#include "platform/services/FontEngine.h"
+#include "platform/backend/sdl/SystemMemory.h"
 
 namespace platform::sdl {
 
@@ -30,7 +30,7 @@ bool DriverAskedFor() {
 
 }  // namespace
 
-SdlEnvironment::SdlEnvironment(Uint32 extraSdlFlags) {
+SdlEnvironment::SdlEnvironment(Uint32 extraSdlFlags, WaveMaker makeWave) {
   if (EventLoop::HasMain() || WindowSystem::HasCurrent()) {
     throw std::logic_error("another platform environment is installed");
   }
@@ -68,18 +68,24 @@ SdlEnvironment::SdlEnvironment(Uint32 extraSdlFlags) {
       }
     }
   });
-  EventLoop::SetMain(loop_.get());
-  WindowSystem::SetCurrent(windows_.get());
-  FontEngine::SetCurrent(fonts_.get());
+  Services services{.Loop = loop_.get(), .Windows = windows_.get(), .Fonts = fonts_.get()};
+  if (makeWave) {
+    sdlWave_ = std::make_unique<SdlWaveSystem>();
+    wave_ = makeWave(*sdlWave_);
+    services.Wave = wave_ != nullptr ? wave_.get() : sdlWave_.get();
+  }
+  services.Releaser = &ReleasePages;
+  services.PageSize = SystemPageSize();
+  services_ = std::make_unique<ServicesScope>(services);
   application_ = std::make_unique<ApplicationScope>();
 }
 
 SdlEnvironment::~SdlEnvironment() {
   application_.reset();
-  FontEngine::SetCurrent(nullptr);
-  WindowSystem::SetCurrent(nullptr);
-  EventLoop::SetMain(nullptr);
+  services_.reset();
   driver_->SetRouter(nullptr);
+  wave_.reset();
+  sdlWave_.reset();
   fonts_.reset();
   windows_.reset();
   loop_.reset();

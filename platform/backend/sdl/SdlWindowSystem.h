@@ -17,11 +17,12 @@ namespace platform::sdl {
 // Real windows through SDL's video subsystem, drawn in software: each window presents our
 // back buffer through its own window surface. Borderless windows are shaped windows, so a
 // shape can be set on them at any time; a shape on a bordered window is ignored.
-// Construct after SDL_Init(SDL_INIT_VIDEO) and before any window exists: the constructor sets
-// SDL_HINT_FRAMEBUFFER_ACCELERATION to "0", without which shaped windows lose their shape
+// Construct after SDL_Init(SDL_INIT_VIDEO) and before any window exists: the constructor calls
+// KeepShapedWindowsShaped (SdlHints.h), without which shaped windows lose their shape
 // (not on Wayland, which shapes no windows and where SDL presents only through a renderer:
 // there a borderless window shows its whole rectangle).
-// Events reach it through Route (install it on the loop driver, see SdlEnvironment).
+// Events reach it through Route (install it on the loop driver, see SdlEnvironment), which
+// SdlEventTranslation.cpp holds.
 //
 // At a display scale n above 1 the program still works in its own pixels: every window is
 // shown n times as large with each pixel an n x n block (lines of text that `sharpText` can
