@@ -1,0 +1,104 @@
+#include "platform/backend/win32/Win32WaveThread.h"
+
+#include <chrono>
+#include <condition_variable>
+
+#include "platform/backend/win32/Win32WaveCore.h"
+
+namespace platform::win32 {
+
+namespace {
+
+// While a device runs, its position and its watch are looked at this often; idle devices
+// less often.
+constexpr DWORD RunningWaitMs = 10;
+constexpr DWORD IdleWaitMs = 100;
+constexpr std::chrono::milliseconds ExitWait{2000};
+
+}  // namespace
+
+struct WaveThread::Shared {
+  HANDLE event = nullptr;
+  std::mutex mutex;
+  std::condition_variable exited;
+  std::vector<std::shared_ptr<WaveCore>> cores;
+  bool stop = false;
+  bool done = false;
+
+  ~Shared() {
+    if (event != nullptr) {
+      CloseHandle(event);
+    }
+  }
+};
+
+WaveThread::WaveThread() : shared_(std::make_shared<Shared>()) {
+  shared_->event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  thread_ = std::thread(Run, shared_);
+}
+
+WaveThread::~WaveThread() {
+  std::unique_lock lock(shared_->mutex);
+  shared_->stop = true;
+  SetEvent(shared_->event);
+  bool exited = shared_->exited.wait_for(lock, ExitWait, [this] { return shared_->done; });
+  lock.unlock();
+  // A sound system that hangs in a close keeps the thread; it holds its own state.
+  if (exited) {
+    thread_.join();
+  } else {
+    thread_.detach();
+  }
+}
+
+HANDLE WaveThread::Event() const {
+  return shared_->event;
+}
+
+void WaveThread::Add(std::shared_ptr<WaveCore> core) {
+  std::lock_guard lock(shared_->mutex);
+  shared_->cores.push_back(std::move(core));
+}
+
+void WaveThread::Wake() {
+  SetEvent(shared_->event);
+}
+
+void WaveThread::Run(const std::shared_ptr<Shared>& shared) {
+  std::vector<std::shared_ptr<WaveCore>> cores;
+  bool running = false;
+  for (;;) {
+    WaitForSingleObject(shared->event, running ? RunningWaitMs : IdleWaitMs);
+    {
+      std::lock_guard lock(shared->mutex);
+      if (shared->stop && shared->cores.empty()) {
+        shared->done = true;
+        shared->exited.notify_all();
+        return;
+      }
+      cores = shared->cores;
+    }
+    running = false;
+    std::vector<WaveCore*> finished;
+    for (const std::shared_ptr<WaveCore>& core : cores) {
+      if (!core->Service()) {
+        finished.push_back(core.get());
+      } else {
+        running = running || core->Running();
+      }
+    }
+    cores.clear();
+    if (!finished.empty()) {
+      std::lock_guard lock(shared->mutex);
+      std::erase_if(shared->cores, [&](const std::shared_ptr<WaveCore>& core) {
+        return std::find(finished.begin(), finished.end(), core.get()) != finished.end();
+      });
+    }
+    if (shared->stop) {
+      // Round again at once: the devices left are closing.
+      running = true;
+    }
+  }
+}
+
+}  // namespace platform::win32
