@@ -9,6 +9,7 @@ cd "$(dirname "$0")"
 source scripts/deps.sh
 source scripts/services.sh
 source scripts/build.sh
+source scripts/windows.sh
 jobs=$(build_jobs)
 ensure_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 
@@ -30,5 +31,6 @@ cmake --build "$dir" -j "$jobs"
 
 start_display
 start_sound_server
-cd "$dir"
-ctest --output-on-failure --no-tests=error -j "$jobs" --timeout 900
+(cd "$dir" && ctest --output-on-failure --no-tests=error -j "$jobs" --timeout 900)
+# The Windows build and its tests under Wine (not under the sanitizers).
+[ "$mode" = "--sanitize" ] || run_windows_tests "$jobs"

@@ -8,6 +8,8 @@ TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
   desktop-file-utils appstream man-db dpkg-dev file)
 # The window manager, compositor and package checker that the desktop tests run.
 TEST_PACKAGES+=(openbox weston lintian)
+# The Windows build (mingw-w64, posix threads), its tests under Wine and its installer.
+WINDOWS_PACKAGES=(mingw-w64 g++-mingw-w64-x86-64-posix wine wine64 nsis googletest)
 
 ensure_packages() {
   local missing=()

@@ -1,0 +1,65 @@
+// The program on the Windows backend: the platform on the system's own services (windows, GDI
+// text, the message queue), the system's wave devices, then the program block.
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "app/Program.h"
+#include "platform/backend/win32/Win32Api.h"
+#include "platform/backend/win32/Win32Environment.h"
+#include "platform/backend/win32/Win32Text.h"
+#include "platform/components/Forms.h"
+#include "platform/services/CommandLine.h"
+#include "platform/services/WaveDevice.h"
+#if __has_include("platform/backend/win32/Win32WaveSystem.h")
+#include "platform/backend/win32/Win32WaveSystem.h"
+#define ORLENVO_HAS_WIN32_WAVE 1
+#endif
+
+namespace {
+
+// The arguments as UTF-8, from the wide command line the C runtime split.
+void TakeCommandLine() {
+  std::vector<std::string> arguments;
+  for (int i = 0; i < __argc; ++i) {
+    if (__wargv != nullptr && __wargv[i] != nullptr) {
+      arguments.push_back(platform::win32::Utf8FromWide(__wargv[i]));
+    } else if (__argv != nullptr && __argv[i] != nullptr) {
+      arguments.emplace_back(__argv[i]);
+    }
+  }
+  std::vector<const char*> pointers;
+  for (const std::string& argument : arguments) {
+    pointers.push_back(argument.c_str());
+  }
+  platform::SetCommandLine(static_cast<int>(pointers.size()), pointers.data());
+}
+
+// Nothing of the program shows yet, so the system's box tells of it (and stderr, for a console).
+int Fail(const char* what) {
+  std::fprintf(stderr, "orlenvo: %s\n", what);
+  std::wstring text = platform::win32::WideFromUtf8(what);
+  MessageBoxW(nullptr, text.c_str(), L"Orlenvo", MB_OK | MB_ICONERROR);
+  return 1;
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  TakeCommandLine();
+  try {
+    platform::win32::Win32Environment environment;
+#ifdef ORLENVO_HAS_WIN32_WAVE
+    platform::win32::Win32WaveSystem wave;
+    platform::SetWaveSystem(&wave);
+#endif
+    int status = app::RunProgram();
+    // The windows, and with them the streams, go before the sound devices' system.
+    platform::Application->DestroyComponents();
+    platform::SetWaveSystem(nullptr);
+    return status;
+  } catch (const std::exception& fault) {
+    return Fail(fault.what());
+  }
+}

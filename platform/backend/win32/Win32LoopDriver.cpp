@@ -1,0 +1,74 @@
+#include "platform/backend/win32/Win32LoopDriver.h"
+
+#include <stdexcept>
+
+#include "platform/backend/win32/Win32Api.h"
+
+namespace platform::win32 {
+
+Win32LoopDriver::Win32LoopDriver()
+    : wakeEvent_(CreateEventW(nullptr, FALSE, FALSE, nullptr)),
+      frequency_(0),
+      timerPeriodSet_(timeBeginPeriod(1) == TIMERR_NOERROR) {
+  if (wakeEvent_ == nullptr) {
+    throw std::runtime_error("cannot create the loop's wake-up event");
+  }
+  LARGE_INTEGER frequency;
+  QueryPerformanceFrequency(&frequency);
+  frequency_ = frequency.QuadPart;
+  // The queue exists from the first call that touches it; make it now, so that messages other
+  // threads post before the first pump are kept.
+  MSG message;
+  PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);
+}
+
+Win32LoopDriver::~Win32LoopDriver() {
+  if (timerPeriodSet_) {
+    timeEndPeriod(1);
+  }
+  CloseHandle(static_cast<HANDLE>(wakeEvent_));
+}
+
+Micros Win32LoopDriver::Now() {
+  LARGE_INTEGER counter;
+  QueryPerformanceCounter(&counter);
+  int64_t ticks = counter.QuadPart;
+  return Micros(ticks / frequency_ * 1000000 + ticks % frequency_ * 1000000 / frequency_);
+}
+
+void Win32LoopDriver::PumpNative(EventLoop& loop) {
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE) != 0) {
+    if (message.hwnd == nullptr) {
+      if (router_) {
+        router_(loop, message.message, static_cast<uintptr_t>(message.wParam),
+                static_cast<intptr_t>(message.lParam));
+      }
+      continue;
+    }
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+    ++dispatched_;
+  }
+}
+
+void Win32LoopDriver::Wait(std::optional<Micros> timeout) {
+  DWORD ms = INFINITE;
+  if (timeout) {
+    if (timeout->count() <= 0) {
+      return;
+    }
+    // Round up: waking early would only make the loop spin until the timer is due.
+    int64_t rounded = (timeout->count() + 999) / 1000;
+    ms = rounded >= static_cast<int64_t>(INFINITE) ? INFINITE - 1 : static_cast<DWORD>(rounded);
+  }
+  HANDLE wake = static_cast<HANDLE>(wakeEvent_);
+  // MWMO_INPUTAVAILABLE: input already in the queue ends the wait too, not only new input.
+  MsgWaitForMultipleObjectsEx(1, &wake, ms, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+}
+
+void Win32LoopDriver::Wake() {
+  SetEvent(static_cast<HANDLE>(wakeEvent_));
+}
+
+}  // namespace platform::win32

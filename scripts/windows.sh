@@ -1,0 +1,19 @@
+# Sourced by test.sh after the Linux tests: builds the Windows program and its tests with
+# mingw-w64 in build-win/ and runs them under Wine (a prefix of its own in build-win/), on the
+# display and sound server test.sh started. ORLENVO_WINDOWS=0 leaves it out.
+run_windows_tests() {
+  local jobs=$1
+  if [ "${ORLENVO_WINDOWS:-1}" = 0 ]; then
+    echo "Windows build left out (ORLENVO_WINDOWS=0)"
+    return 0
+  fi
+  ensure_packages "${WINDOWS_PACKAGES[@]}"
+  local dir=build-win
+  configure "$dir" -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw64.cmake \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORLENVO_WERROR=ON -DORLENVO_BUILD_TESTS=ON \
+    -DORLENVO_BUILD_BENCHMARKS=ON
+  cmake --build "$dir" -j "$jobs"
+  (cd "$dir" && ctest --output-on-failure --no-tests=error -j "$jobs" --timeout 600)
+  # The prefix's server goes with the run.
+  WINEPREFIX="$PWD/$dir/wine-prefix" /usr/lib/wine/wineserver -k 2>/dev/null || true
+}
