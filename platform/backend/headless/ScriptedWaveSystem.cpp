@@ -275,6 +275,9 @@ WaveResult ScriptedWaveSystem::OpenOut(std::unique_ptr<WaveOutDevice>& device, i
   if (WaveResult r = Script(false, WaveCall::Open, nullptr)) {
     return r;
   }
+  if (deviceId != WAVE_MAPPER && (deviceId < 0 || deviceId >= DeviceCount)) {
+    return Record(waveerr::BadDeviceId);
+  }
   if (!IsConsistentPcm(format)) {
     return Record(waveerr::BadFormat);
   }
@@ -291,6 +294,9 @@ WaveResult ScriptedWaveSystem::OpenIn(std::unique_ptr<WaveInDevice>& device, int
   lastNotify_ = notify;
   if (WaveResult r = Script(true, WaveCall::Open, nullptr)) {
     return r;
+  }
+  if (deviceId != WAVE_MAPPER && (deviceId < 0 || deviceId >= DeviceCount)) {
+    return Record(waveerr::BadDeviceId);
   }
   if (!IsConsistentPcm(format)) {
     return Record(waveerr::BadFormat);

@@ -106,6 +106,8 @@ class ScriptedWaveSystem final : public WaveSystem {
 
   // Added to every error text, as a backend's own detail would be.
   std::string Detail;
+  // Devices 0 .. DeviceCount-1 (and WAVE_MAPPER) open; other numbers are BadDeviceId.
+  int32_t DeviceCount = 1;
 
   // Every opening so far, in order; empty until a device was opened.
   const std::vector<std::shared_ptr<ScriptedWaveSession>>& Sessions() const { return sessions_; }

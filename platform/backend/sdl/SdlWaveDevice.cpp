@@ -84,6 +84,9 @@ void SdlWaveDevice::CloseSdl() {
 }
 
 void SdlWaveDevice::GiveBackAll() {
+  while (!playing_.Empty()) {
+    GiveBack(playing_.Pop());
+  }
   while (!queue_.Empty()) {
     GiveBack(Pop());
   }
@@ -143,7 +146,7 @@ WaveResult SdlWaveDevice::DoClose() {
     if (closed_) {
       return waveerr::InvalidHandle;
     }
-    if (!queue_.Empty()) {
+    if (!queue_.Empty() || !playing_.Empty()) {
       return waveerr::StillPlaying;
     }
     closed_ = true;

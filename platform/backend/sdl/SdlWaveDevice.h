@@ -81,6 +81,9 @@ class SdlWaveDevice {
 
   std::mutex mutex_;
   WaveHeaderQueue queue_;
+  // Playback: headers whose last bytes went into the chunk SDL plays now. They stay queued
+  // until the next callback, when that chunk has been played out.
+  WaveHeaderQueue playing_;
   uint32_t offset_ = 0;  // playback: bytes of the head buffer already played
   uint64_t bytes_ = 0;   // bytes moved from (into) buffers since open, the last chunk's too
   std::chrono::steady_clock::time_point chunkAt_{};  // when SDL moved the last chunk

@@ -78,6 +78,10 @@ class SdlWaveOut final : public WaveOutDevice, SdlWaveDevice {
 
   void Play(Uint8* stream, uint32_t len) {
     std::lock_guard lock(mutex_);
+    // The chunk of the last callback has been played out: its finished buffers are done.
+    while (!playing_.Empty()) {
+      GiveBack(playing_.Pop());
+    }
     uint32_t done = 0;
     while (!paused_ && !lost_ && !queue_.Empty() && done < len) {
       WAVEHDR* head = queue_.Head();
@@ -87,7 +91,7 @@ class SdlWaveOut final : public WaveOutDevice, SdlWaveDevice {
       offset_ += count;
       bytes_ += count;
       if (offset_ >= Playable(head)) {
-        GiveBack(Pop());
+        playing_.Push(Pop());
       }
     }
     EndChunk(done);

@@ -1,0 +1,26 @@
+// The wave-device contract on SDL's own pulse driver, on the sound server the test run
+// started (PULSE_SERVER).
+#include <cstdlib>
+
+#include "tests/audio/contract/SdlContractBackend.h"
+#include "tests/audio/contract/WaveDeviceContract.h"
+
+namespace audio::testing {
+namespace {
+
+struct SdlPulseBackend : SdlContractBackend {
+  static constexpr bool CanLoseDevice = false;  // the server is shared with other tests
+
+  void SetUp() {
+    setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
+    SetUpSdl();
+  }
+  platform::WaveSystem& System() { return *sdl; }
+  void LoseDevice() {}
+};
+
+}  // namespace
+
+INSTANTIATE_TYPED_TEST_SUITE_P(SdlPulse, WaveDeviceContract, ::testing::Types<SdlPulseBackend>);
+
+}  // namespace audio::testing
