@@ -928,4 +928,55 @@ TEST_F(WineEndToEndTest, IntroUnderTheSplashThenRecordStopAndPlayTheLevelledTake
   EXPECT_EQ(WaitForExit(20s), 0);
 }
 
+// The sound server stops answering: Stop gives the Play button back at once, and a run that
+// goes on when the server hangs is reported within a few seconds.
+TEST_F(WineEndToEndTest, OnAHungSoundServerStopAnswersAtOnceAndARunningTakeIsReported) {
+  const platform::TRect playButton = platform::Bounds(8, 59, 105, 52);
+  auto playUp = [&] { return MainMismatches(Shot(), playButton) == 0; };
+  Launch({"Rirav"}, {}, "", true);
+  ASSERT_TRUE(WaitFor([&] { return MainWindowShown(); }, 20s));
+
+  ClickPlay();  // the intro, 4.3 s of it
+  ASSERT_TRUE(WaitFor([&] { return !playUp(); }, 5s));
+  std::this_thread::sleep_for(300ms);
+  sound->Pause();
+  ClickStop();
+  Clock::time_point clicked = Clock::now();
+  ASSERT_TRUE(WaitFor(playUp, 5s)) << "Play stays down while the server hangs";
+  double answerMs = std::chrono::duration<double, std::milli>(Clock::now() - clicked).count();
+  EXPECT_LT(answerMs, 1000.0);
+
+  sound->Resume();
+  ClickPlay();
+  ASSERT_TRUE(WaitFor([&] { return !playUp(); }, 5s));
+  sound->Pause();
+  // The run cannot go on: a message box says why, and the recorder is idle behind it.
+  ASSERT_TRUE(WaitFor([&] { return Shot().At(screenWidth / 2, screenHeight / 2) != 0; }, 10s));
+  std::this_thread::sleep_for(300ms);
+  SaveShot("wine-hung-server-reported.png");
+  ASSERT_TRUE(Shell("xdotool key Return"));
+  // The box goes and Play is up again (the trace of the run stays until the next).
+  ASSERT_TRUE(
+      WaitFor([&] { return Shot().At(screenWidth / 2, screenHeight / 2) == 0 && playUp(); }, 5s));
+  sound->Resume();
+  ClickOff();
+  EXPECT_EQ(WaitForExit(20s), 0);
+}
+
+// No sound server at all: winmm has no device, and Record says so in a message box.
+TEST_F(WineEndToEndTest, WithNoSoundDeviceRecordSaysSoAndTheProgramGoesOn) {
+  environment = {{"PULSE_SERVER", "unix:/nonexistent/native"}};
+  Launch({"Rirav"}, {}, "", true);
+  ASSERT_TRUE(WaitFor([&] { return MainWindowShown(); }, 20s));
+  ClickRec();
+  ASSERT_TRUE(WaitFor([&] { return Shot().At(screenWidth / 2, screenHeight / 2) != 0; }, 10s));
+  std::this_thread::sleep_for(300ms);
+  SaveShot("wine-no-sound-device.png");
+  EXPECT_EQ(waitpid(pid, nullptr, WNOHANG), 0);  // still running
+  ASSERT_TRUE(Shell("xdotool key Return"));
+  ASSERT_TRUE(WaitFor([&] { return MainWindowShown(); }, 5s));
+  ClickOff();
+  EXPECT_EQ(WaitForExit(20s), 0);
+}
+
 }  // namespace
