@@ -155,6 +155,13 @@ uint64_t WaveCore::BytesOf(const MMTIME& time) const {
   }
 }
 
+void WaveCore::LoseStuck() {
+  std::lock_guard lock(mutex_);
+  if (phase_ == Phase::Open && !abandoned_) {
+    Lose("the sound system stopped answering");
+  }
+}
+
 bool WaveCore::Running() {
   std::lock_guard lock(mutex_);
   return phase_ == Phase::Opening || closed_ || (nativeRunning_ && back_ < sent_);

@@ -57,6 +57,8 @@ class WaveCore : public std::enable_shared_from_this<WaveCore> {
   bool Service();
   // Device thread: whether sound runs, so that Service is wanted often.
   bool Running();
+  // Any thread: the device thread is stuck in winmm; an open device is lost.
+  void LoseStuck();
 
   WaveResult Prepare(WAVEHDR* header);
   WaveResult Unprepare(WAVEHDR* header);

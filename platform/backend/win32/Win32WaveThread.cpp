@@ -1,5 +1,6 @@
 #include "platform/backend/win32/Win32WaveThread.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 
@@ -14,6 +15,13 @@ namespace {
 constexpr DWORD RunningWaitMs = 10;
 constexpr DWORD IdleWaitMs = 100;
 constexpr std::chrono::milliseconds ExitWait{2000};
+constexpr std::chrono::milliseconds WatchInterval{250};
+
+int64_t NowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
 
 }  // namespace
 
@@ -24,6 +32,9 @@ struct WaveThread::Shared {
   std::vector<std::shared_ptr<WaveCore>> cores;
   bool stop = false;
   bool done = false;
+  // When the round in progress began; 0 between rounds.
+  std::atomic<int64_t> roundSince{0};
+  std::condition_variable stopWatch;
 
   ~Shared() {
     if (event != nullptr) {
@@ -35,14 +46,17 @@ struct WaveThread::Shared {
 WaveThread::WaveThread() : shared_(std::make_shared<Shared>()) {
   shared_->event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
   thread_ = std::thread(Run, shared_);
+  watch_ = std::thread(Watch, shared_);
 }
 
 WaveThread::~WaveThread() {
   std::unique_lock lock(shared_->mutex);
   shared_->stop = true;
   SetEvent(shared_->event);
+  shared_->stopWatch.notify_all();
   bool exited = shared_->exited.wait_for(lock, ExitWait, [this] { return shared_->done; });
   lock.unlock();
+  watch_.join();
   // A sound system that hangs in a close keeps the thread; it holds its own state.
   if (exited) {
     thread_.join();
@@ -79,6 +93,7 @@ void WaveThread::Run(const std::shared_ptr<Shared>& shared) {
       cores = shared->cores;
     }
     running = false;
+    shared->roundSince = NowNs();
     std::vector<WaveCore*> finished;
     for (const std::shared_ptr<WaveCore>& core : cores) {
       if (!core->Service()) {
@@ -87,6 +102,7 @@ void WaveThread::Run(const std::shared_ptr<Shared>& shared) {
         running = running || core->Running();
       }
     }
+    shared->roundSince = 0;
     cores.clear();
     if (!finished.empty()) {
       std::lock_guard lock(shared->mutex);
@@ -98,6 +114,23 @@ void WaveThread::Run(const std::shared_ptr<Shared>& shared) {
       // Round again at once: the devices left are closing.
       running = true;
     }
+  }
+}
+
+void WaveThread::Watch(const std::shared_ptr<Shared>& shared) {
+  std::unique_lock lock(shared->mutex);
+  while (!shared->stop) {
+    shared->stopWatch.wait_for(lock, WatchInterval);
+    int64_t since = shared->roundSince;
+    if (since == 0 || NowNs() - since < std::chrono::nanoseconds(StuckLimit).count()) {
+      continue;
+    }
+    std::vector<std::shared_ptr<WaveCore>> cores = shared->cores;
+    lock.unlock();
+    for (const std::shared_ptr<WaveCore>& core : cores) {
+      core->LoseStuck();
+    }
+    lock.lock();
   }
 }
 

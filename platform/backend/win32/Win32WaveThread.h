@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -17,9 +18,12 @@ class WaveCore;
 // a sound system that is slow to close or has stopped answering.
 //
 // A device stays on the thread from its open until winmm has closed it, which may be after
-// the device object is gone.
+// the device object is gone. A watch beside it takes every device for lost when the thread has
+// been inside winmm for StuckLimit: a sound system that hangs there answers nobody.
 class WaveThread {
  public:
+  static constexpr std::chrono::milliseconds StuckLimit{3000};
+
   WaveThread();
   // Waits a little for the devices still closing, then leaves them to the thread.
   ~WaveThread();
@@ -35,9 +39,11 @@ class WaveThread {
  private:
   struct Shared;
   static void Run(const std::shared_ptr<Shared>& shared);
+  static void Watch(const std::shared_ptr<Shared>& shared);
 
   std::shared_ptr<Shared> shared_;
   std::thread thread_;
+  std::thread watch_;
 };
 
 }  // namespace platform::win32
