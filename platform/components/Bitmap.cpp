@@ -291,12 +291,6 @@ bool TBitmap::Load(std::span<const uint8_t> bytes, bool builtIn) {
   return true;
 }
 
-bool TBitmap::LoadFromStream(TStream& stream) {
-  std::vector<uint8_t> bytes(stream.Size() - stream.Position());
-  bytes.resize(stream.Read(bytes.data(), bytes.size()));
-  return LoadFromBytes(bytes);
-}
-
 std::vector<uint8_t> TBitmap::SaveToBytes() const {
   return EncodeBmp(Decoded(), palette_);
 }

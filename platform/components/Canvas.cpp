@@ -175,12 +175,6 @@ TSize TCanvas::TextExtent(const std::string& text) {
   return {width, static_cast<int>(lines.size()) * engine.LineHeight(spec)};
 }
 
-void TCanvas::TextOut(int x, int y, const std::string& text) {
-  TSize extent = TextExtent(text);
-  FillRect(Bounds(x, y, extent.cx, extent.cy));
-  DrawLines(text, Bounds(x, y, extent.cx, extent.cy), DT_NOCLIP, font_.Color());
-}
-
 void TCanvas::TextRect(const TRect& rect, int x, int y, const std::string& text) {
   FillRect(rect);
   TSize extent = TextExtent(text);

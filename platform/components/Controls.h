@@ -120,7 +120,6 @@ class TControl : public TComponent {
   bool ShowHint() const;
   void SetShowHint(bool showHint);
   bool ParentShowHint() const { return parentShowHint_; }
-  void SetParentShowHint(bool parentShowHint);
 
   TControlStyle ControlStyle() const { return controlStyle_; }
   void SetControlStyle(TControlStyle style) { controlStyle_ = style; }
@@ -146,9 +145,6 @@ class TControl : public TComponent {
   bool MouseCapture() const;
   void SetMouseCapture(bool capture);
 
-  void BringToFront();
-  void SendToBack();
-
   // The palette a control would realise on a palette display; null when it has none.
   virtual const std::vector<TColor>* GetPalette() { return nullptr; }
 
@@ -171,12 +167,15 @@ class TControl : public TComponent {
   void AdjustSize();
   // Sets the bounds without realigning (alignment uses it).
   void UpdateBounds(int left, int top, int width, int height);
+  // Sets Visible without the repaint and notification of SetVisible: a top-level window shows
+  // and hides itself.
+  void StoreVisible(bool visible) { visible_ = visible; }
 
  private:
   friend class TWinControl;
-  friend class TForm;
   friend class TControlCanvas;
-  void HandleMouse(TMessage& message);
+  // The platform's handling of a mouse message; false for any other message.
+  bool HandleMouse(TMessage& message);
   void ParentFontChanged();
   void FontChanged();
 
@@ -241,8 +240,8 @@ class TWinControl : public TControl {
   // Places the aligned child controls again.
   void Realign();
 
-  // Requested repaint of a client rectangle; `erase` also paints this control's background
-  // under opaque children.
+  // Requested repaint of a client rectangle: at the next paint the area is painted again from
+  // the background up, as if `erase` were always true (opaque children get no background).
   void InvalidateRect(const TRect& rect, bool erase);
   void Invalidate() override;
   void Repaint() override;
@@ -256,40 +255,48 @@ class TWinControl : public TControl {
   // Paints the background of `area` (client coordinates, already clipped): WM_ERASEBKGND is
   // sent, whose default fills with Color.
   virtual void PaintBackground(TCanvas& canvas, const TRect& area);
-  // Top-level controls: the native window behind them (0: none yet).
+  // The canvas on this control's area of its window (a form's Canvas).
+  TCanvas* WindowCanvas();
+
+  // What a top-level control (a form) gives its controls. The native window behind it (0:
+  // none yet).
   virtual NativeWindowId NativeWindow() const { return 0; }
   virtual bool IsTopLevel() const { return false; }
   // Called after the shape changed.
   virtual void ShapeChanged() {}
-  // The canvas on this control's area of its window (a form's Canvas).
-  TCanvas* WindowCanvas();
+  // Called when an area waits for the next paint, so that the window's paint comes.
+  virtual void PaintRequested() {}
+  // Paints what waits for the next paint now.
+  void PaintInvalid();
+  // Shows `area` of the back buffer in the native window, if both exist.
+  void PresentArea(const TRect& area);
+  // A back buffer already made takes the control's new size.
+  void FitBackBuffer();
 
  private:
   friend class TControl;
   friend class TGraphicControl;
   friend class TControlCanvas;
-  friend class TForm;
   friend int SetWindowRgn(TWinControl* window, HRGN region, bool redraw);
-  friend TControl* FindDragTarget(TPoint screenPoint, bool allowDisabled);
 
+  // Delivers a mouse message to the child control that has the capture or lies under it;
+  // false when none takes it.
+  bool RouteMouse(TMessage& message);
   TWinControl* TopLevel();
   TPoint OffsetInTopLevel() const;
   void InsertControl(TControl* control);
   void RemoveControl(TControl* control);
 
   // Painting, in top-level coordinates. PaintTree paints this control's background and its
-  // children inside `area`; PaintChild one child; PaintInvalid what waits for the next paint.
+  // children inside `area`; PaintChild one child.
   void PaintTree(const TRect& area, TPoint offset);
   void PaintChild(TControl* child, const TRect& area, TPoint offset);
   void PaintControlsAbove(TControl* control, const TRect& area, TPoint offset);
-  void PaintInvalid();
   void AddInvalid(const TRect& area);
-  void RequestPaint();
   // Drawing on the back buffer: presented when the outermost drawing ends.
   void BeginDrawing();
   void EndDrawing();
   void Drawn(const TRect& area);
-  void PresentArea(const TRect& area);
 
   std::vector<TControl*> controls_;
   std::unique_ptr<TRegion> region_;
@@ -312,9 +319,20 @@ class TWinControl : public TControl {
 // The window owns the region afterwards. Returns 1, or 0 for a null window.
 int SetWindowRgn(TWinControl* window, HRGN region, bool redraw);
 
+// Told of every control's destruction by whoever keeps pointers to controls beyond their
+// parents and the capture (the screen: the control under the pointer), so that it forgets
+// them. One at a time; null: none.
+class ControlObserver {
+ public:
+  virtual void ControlGone(TControl* control) = 0;
+
+ protected:
+  ~ControlObserver() = default;
+};
+void SetControlObserver(ControlObserver* observer);
+
 // The control that has the mouse captured, or null.
 TControl* GetCaptureControl();
-void SetCaptureControl(TControl* control);
 void ReleaseCapture();
 
 // The pointer's screen position.

@@ -1,30 +1,17 @@
+// A form's life and state: loading, bounds, showing and hiding, the modal loop and closing.
 #include "platform/components/Forms.h"
 
 #include <algorithm>
+#include <memory>
 #include <stdexcept>
+#include <vector>
+
+#include "platform/components/InstalledWindowSystem.h"
 
 namespace platform {
 
-TApplication* Application = nullptr;
-TScreen* Screen = nullptr;
-
-namespace {
-
-bool IsInputMessage(uint32_t msg) {
-  return (msg >= WM_MOUSEMOVE && msg <= WM_MBUTTONDBLCLK) || msg == WM_KEYDOWN || msg == WM_CHAR ||
-         msg == WM_SYSCHAR || msg == WM_CLOSE;
-}
-
-WindowSystem* Windows() {
-  return WindowSystem::HasCurrent() ? &WindowSystem::Current() : nullptr;
-}
-
-}  // namespace
-
-// ---- TForm ----------------------------------------------------------------------------------
-
 TForm::TForm(TComponent* owner) : TWinControl(owner) {
-  visible_ = false;
+  StoreVisible(false);
   UpdateBounds(0, 0, 320, 240);
   // The back buffer, like a native window, is made when the form first needs one: a form
   // that is never shown costs no pixels.
@@ -43,8 +30,8 @@ TForm::~TForm() {
   if (GetCaptureControl() == this) {
     ReleaseCapture();
   }
-  if (window_ != 0 && Windows() != nullptr) {
-    Windows()->DestroyWindow(window_);
+  if (window_ != 0 && InstalledWindowSystem() != nullptr) {
+    InstalledWindowSystem()->DestroyWindow(window_);
   }
   window_ = 0;
   if (EventLoop::HasMain()) {
@@ -78,8 +65,8 @@ void TForm::SetBorderStyle(TFormBorderStyle style) {
     return;
   }
   borderStyle_ = style;
-  if (window_ != 0 && Windows() != nullptr) {
-    Windows()->SetBorderless(window_, style == bsNone);
+  if (window_ != 0 && InstalledWindowSystem() != nullptr) {
+    InstalledWindowSystem()->SetBorderless(window_, style == bsNone);
     ApplyShape();
     ApplyTitle();
   }
@@ -88,17 +75,15 @@ void TForm::SetBorderStyle(TFormBorderStyle style) {
 void TForm::SetBounds(int left, int top, int width, int height) {
   width = std::max(width, 0);
   height = std::max(height, 0);
-  bool moved = left != left_ || top != top_;
-  bool sized = width != width_ || height != height_;
+  bool moved = left != Left() || top != Top();
+  bool sized = width != Width() || height != Height();
   if (!moved && !sized) {
     return;
   }
   UpdateBounds(left, top, width, height);
-  WindowSystem* ws = Windows();
+  WindowSystem* ws = InstalledWindowSystem();
   if (sized) {
-    if (!backBuffer_.IsEmpty()) {
-      backBuffer_.Resize(width, height, static_cast<uint32_t>(ColorToRGB(Color())));
-    }
+    FitBackBuffer();
     if (window_ != 0 && ws != nullptr) {
       ws->Resize(window_, width, height);
       ApplyShape();
@@ -111,59 +96,10 @@ void TForm::SetBounds(int left, int top, int width, int height) {
   }
 }
 
-void TForm::HandleNeeded() {
-  WindowSystem* ws = Windows();
-  if (window_ != 0 || ws == nullptr) {
-    return;
-  }
-  WindowParams params;
-  params.Left = left_;
-  params.Top = top_;
-  params.Width = std::max(width_, 1);
-  params.Height = std::max(height_, 1);
-  params.Borderless = borderStyle_ == bsNone;
-  params.Dialog = borderStyle_ == bsDialog;
-  if (popupParent_ != nullptr && popupParent_ != this) {
-    params.Owner = popupParent_->Handle();
-  }
-  popupParent_ = nullptr;  // read once: the form it names may go before this one
-  params.Title = NativeTitle();
-  // Where the form shows the drag cursor, a press moves it (the skinned surface's drag).
-  params.MovesWindowAt = [this, alive = alive_](TPoint client) {
-    return *alive && CursorAt(client) == crDrag;
-  };
-  params.Target = target_;
-  window_ = ws->CreateWindow(params);
-  if (window_ == 0) {
-    return;
-  }
-  ApplyShape();
-  if (Application != nullptr && !Application->Icon().empty()) {
-    ws->SetIcon(window_, Application->SharedIcon());
-  }
-  nativeCursor_ = crDefault;
-  ApplyCursor();
-  if (!backBuffer_.IsEmpty()) {
-    ws->Present(window_, backBuffer_, ClientRect());
-  }
-}
-
-void TForm::ShapeChanged() {
-  ApplyShape();
-}
-
-void TForm::ApplyShape() {
-  WindowSystem* ws = Windows();
-  if (window_ == 0 || ws == nullptr) {
-    return;
-  }
-  ws->SetShape(window_, region_ ? region_->Rects() : std::vector<TRect>{});
-}
-
 void TForm::SetVisible(bool visible) {
-  WindowSystem* ws = Windows();
+  WindowSystem* ws = InstalledWindowSystem();
   if (visible) {
-    if (visible_) {
+    if (Visible()) {
       if (window_ != 0 && ws != nullptr) {
         ws->Show(window_);  // raises it
       }
@@ -175,12 +111,12 @@ void TForm::SetVisible(bool visible) {
     if (!positioned_) {
       positioned_ = true;
       if (position_ == poScreenCenter && Screen != nullptr) {
-        SetBounds((Screen->Width() - width_) / 2, (Screen->Height() - height_) / 2, width_,
-                  height_);
+        SetBounds((Screen->Width() - Width()) / 2, (Screen->Height() - Height()) / 2, Width(),
+                  Height());
       }
     }
     HandleNeeded();
-    visible_ = true;
+    StoreVisible(true);
     if (Screen != nullptr) {
       Screen->BringToFront(this);
     }
@@ -195,10 +131,10 @@ void TForm::SetVisible(bool visible) {
     }
     return;
   }
-  if (!visible_) {
+  if (!Visible()) {
     return;
   }
-  visible_ = false;
+  StoreVisible(false);
   if (TControl* capture = GetCaptureControl();
       capture != nullptr && GetParentForm(capture) == this) {
     ReleaseCapture();
@@ -212,7 +148,7 @@ void TForm::SetVisible(bool visible) {
 }
 
 TModalResult TForm::ShowModal() {
-  if (modal_ || visible_) {
+  if (modal_ || Visible()) {
     throw std::logic_error("cannot make a visible window modal");
   }
   modal_ = true;
@@ -287,8 +223,8 @@ void TForm::Close() {
       Hide();
       break;
     case caMinimize:
-      if (window_ != 0 && Windows() != nullptr) {
-        Windows()->Minimize(window_);
+      if (window_ != 0 && InstalledWindowSystem() != nullptr) {
+        InstalledWindowSystem()->Minimize(window_);
         minimized_ = true;
       }
       break;
@@ -315,407 +251,6 @@ void TForm::PaintBackground(TCanvas& canvas, const TRect& area) {
   }
 }
 
-TCursor TForm::CursorAt(TPoint client) {
-  TControl* target = GetCaptureControl();
-  if (target == nullptr || GetParentForm(target) != this) {
-    target = this;
-    TWinControl* w = this;
-    TPoint local = client;
-    while (TControl* c = w->ControlAtPos(local, false, true)) {
-      target = c;
-      local = {local.X - c->Left(), local.Y - c->Top()};
-      auto* child = dynamic_cast<TWinControl*>(c);
-      if (child == nullptr) {
-        break;
-      }
-      w = child;
-    }
-  }
-  for (TControl* c = target; c != nullptr; c = c->Parent()) {
-    if (c->Cursor() != crDefault) {
-      return c->Cursor();
-    }
-  }
-  return crDefault;
-}
-
-std::string TForm::NativeTitle() const {
-  if (borderStyle_ == bsNone && Application != nullptr && !Application->Title().empty()) {
-    return Application->Title();
-  }
-  return Caption();
-}
-
-void TForm::ApplyTitle() {
-  if (window_ != 0 && Windows() != nullptr) {
-    Windows()->SetTitle(window_, NativeTitle());
-  }
-}
-
-void TForm::ApplyCursor() {
-  WindowSystem* ws = Windows();
-  if (window_ == 0 || ws == nullptr) {
-    return;
-  }
-  TCursor cursor = Screen != nullptr ? Screen->Cursor() : crDefault;
-  if (cursor == crDefault) {
-    cursor = CursorAt(ScreenToClient(ws->PointerPosition()));
-  }
-  if (cursor != nativeCursor_) {
-    nativeCursor_ = cursor;
-    ws->SetCursor(window_, cursor);
-  }
-}
-
-void TForm::DragMove() {
-  WindowSystem* ws = Windows();
-  if (window_ == 0 || ws == nullptr || dragging_ || (ws->PointerButtons() & kButtonLeft) == 0) {
-    return;  // nothing to follow
-  }
-  ReleaseCapture();
-  TPoint start = ws->PointerPosition();
-  int startLeft = left_;
-  int startTop = top_;
-  dragging_ = true;
-  dragSawRelease_ = false;
-  std::shared_ptr<bool> alive = alive_;
-  EventLoop& loop = EventLoop::Main();
-  // Wakes the loop now and then, so the pointer is followed even when no event arrives.
-  TimerId poll = loop.AddTimer(15, [] {});
-  struct Finish {
-    EventLoop& loop;
-    TimerId poll;
-    TForm* form;
-    std::shared_ptr<bool> alive;
-    ~Finish() {
-      loop.RemoveTimer(poll);
-      if (*alive) {
-        form->dragging_ = false;
-        form->swallowRelease_ = !form->dragSawRelease_;
-      }
-    }
-  } finish{loop, poll, this, alive};
-  loop.RunUntil([&] {
-    if (!*alive || !visible_ || (Application != nullptr && Application->Terminated())) {
-      return true;
-    }
-    TPoint p = ws->PointerPosition();
-    int left = startLeft + p.X - start.X;
-    int top = startTop + p.Y - start.Y;
-    if (left != left_ || top != top_) {
-      SetBounds(left, top, width_, height_);
-    }
-    return (ws->PointerButtons() & kButtonLeft) == 0;
-  });
-}
-
-void TForm::WndProc(TMessage& message) {
-  switch (message.Msg) {
-    case WM_SYSCOMMAND:
-      switch (message.WParam & 0xFFF0) {
-        case SC_MOVE:
-          DragMove();
-          break;
-        case SC_CLOSE:
-          Close();
-          break;
-        case SC_MINIMIZE:
-          if (Application != nullptr && Application->MainForm() == this) {
-            Application->Minimize();
-          } else if (window_ != 0 && Windows() != nullptr) {
-            Windows()->Minimize(window_);
-            minimized_ = true;
-          }
-          break;
-        default:
-          break;
-      }
-      message.Result = 0;
-      return;
-    case WM_CLOSE:
-      Close();
-      return;
-    case WM_CHAR:
-    case WM_SYSCHAR: {
-      TMessage dialogChar{CM_DIALOGCHAR, message.WParam, 0, 0};
-      Broadcast(dialogChar);
-      message.Result = dialogChar.Result;
-      return;
-    }
-    case CM_TEXTCHANGED:
-      ApplyTitle();
-      return;
-    case CM_CURSORCHANGED:
-      ApplyCursor();
-      return;
-    default:
-      break;
-  }
-  TWinControl::WndProc(message);
-}
-
-void TForm::HandleNative(const Message& native) {
-  switch (native.Msg) {
-    case CM_RELEASE:
-      delete this;
-      return;
-    case WM_PAINT:
-      // A hidden form keeps what it owes: showing it paints it whole.
-      if (visible_) {
-        PaintInvalid();
-      }
-      return;
-    case WM_SIZE:
-      if (native.WParam == SIZE_MINIMIZED) {
-        minimized_ = true;
-      } else {
-        minimized_ = false;
-        if (Application != nullptr && Application->IsMinimized()) {
-          Application->Restore();
-        }
-        Invalidate();
-      }
-      return;
-    case WM_MOUSELEAVE:
-      if (Screen != nullptr && Screen->MouseControl() != nullptr &&
-          GetParentForm(Screen->MouseControl()) == this) {
-        Screen->SetMouseControl(nullptr);
-      }
-      return;
-    default:
-      break;
-  }
-  if (IsInputMessage(native.Msg) && Application != nullptr && Application->InputBlocked(this)) {
-    return;  // a modal window above takes the input
-  }
-  bool mouse = native.Msg >= WM_MOUSEMOVE && native.Msg <= WM_MBUTTONDBLCLK;
-  if (mouse && dragging_) {
-    dragSawRelease_ = dragSawRelease_ || native.Msg == WM_LBUTTONUP;
-    return;  // the move loop follows the pointer itself and takes its release
-  }
-  if (mouse && swallowRelease_) {
-    bool press = native.Msg == WM_LBUTTONDOWN || native.Msg == WM_RBUTTONDOWN ||
-                 native.Msg == WM_MBUTTONDOWN || native.Msg == WM_LBUTTONDBLCLK ||
-                 native.Msg == WM_RBUTTONDBLCLK || native.Msg == WM_MBUTTONDBLCLK;
-    swallowRelease_ = false;
-    if (!press) {
-      if (native.Msg != WM_LBUTTONUP) {
-        swallowRelease_ = true;  // moves still belong to the move
-      }
-      return;
-    }
-  }
-  std::shared_ptr<bool> alive = alive_;
-  TMessage message{native.Msg, native.WParam, native.LParam, 0};
-  WndProc(message);
-  if (!*alive || !mouse) {
-    return;
-  }
-  if (Screen != nullptr) {
-    TPoint screen = ClientToScreen(PointFromParam(native.LParam));
-    Screen->SetMouseControl(FindDragTarget(screen, true));
-  }
-  if (*alive) {
-    ApplyCursor();
-  }
-}
-
-// ---- TApplication ---------------------------------------------------------------------------
-
-TApplication::TApplication() : TComponent(nullptr) {
-  target_ = EventLoop::Main().AddTarget([this](const Message& m) { HandleNative(m); });
-  if (WindowSystem::HasCurrent()) {
-    WindowSystem::Current().SetApplicationTarget(target_);
-  }
-}
-
-TApplication::~TApplication() {
-  DestroyComponents();
-  if (EventLoop::HasMain()) {
-    EventLoop::Main().RemoveTarget(target_);
-  }
-  if (WindowSystem::HasCurrent() && WindowSystem::Current().ApplicationTarget() == target_) {
-    WindowSystem::Current().SetApplicationTarget(0);
-  }
-}
-
-void TApplication::HandleNative(const Message& message) {
-  if (message.Msg == WM_QUIT) {
-    Terminate();
-  }
-}
-
-void TApplication::Run() {
-  if (mainForm_ == nullptr) {
-    return;
-  }
-  mainForm_->Show();
-  EventLoop::Main().RunUntil([this] { return terminated_ || mainForm_ == nullptr; });
-}
-
-void TApplication::ProcessMessages() {
-  EventLoop::Main().ProcessPending();
-}
-
-void TApplication::Minimize() {
-  WindowSystem* ws = Windows();
-  minimized_ = true;
-  if (ws == nullptr || Screen == nullptr) {
-    return;
-  }
-  for (int i = 0; i < Screen->FormCount(); ++i) {
-    TForm* form = Screen->Forms(i);
-    if (form->Visible() && form->Handle() != 0) {
-      ws->Minimize(form->Handle());
-      form->minimized_ = true;
-    }
-  }
-}
-
-void TApplication::Restore() {
-  WindowSystem* ws = Windows();
-  minimized_ = false;
-  if (ws == nullptr || Screen == nullptr) {
-    return;
-  }
-  for (int i = 0; i < Screen->FormCount(); ++i) {
-    TForm* form = Screen->Forms(i);
-    if (form->Visible() && form->Handle() != 0 && form->minimized_) {
-      form->minimized_ = false;
-      ws->Restore(form->Handle());
-      form->Invalidate();
-    }
-  }
-}
-
-void TApplication::SetTitle(const std::string& title) {
-  title_ = title;
-  if (Screen != nullptr) {
-    for (int i = 0; i < Screen->FormCount(); ++i) {
-      Screen->Forms(i)->ApplyTitle();
-    }
-  }
-}
-
-const IconSet& TApplication::Icon() const {
-  static const IconSet none;
-  return icon_ ? *icon_ : none;
-}
-
-void TApplication::SetIcon(IconSet icons) {
-  icon_ = std::make_shared<const IconSet>(std::move(icons));
-  WindowSystem* ws = Windows();
-  if (ws == nullptr || Screen == nullptr) {
-    return;
-  }
-  for (int i = 0; i < Screen->FormCount(); ++i) {
-    if (NativeWindowId window = Screen->Forms(i)->Handle(); window != 0) {
-      ws->SetIcon(window, icon_);
-    }
-  }
-}
-
-void TApplication::FormGone(TForm* form) {
-  if (mainForm_ == form) {
-    mainForm_ = nullptr;
-  }
-  std::erase(modalForms_, form);
-}
-
-bool TApplication::InputBlocked(const TForm* form) const {
-  return !modalForms_.empty() && modalForms_.back() != form;
-}
-
-// ---- TScreen --------------------------------------------------------------------------------
-
-TScreen::TScreen() : TComponent(nullptr) {}
-
-TScreen::~TScreen() = default;
-
-int TScreen::Width() const {
-  return WindowSystem::HasCurrent() ? WindowSystem::Current().ScreenSize().cx : 0;
-}
-
-int TScreen::Height() const {
-  return WindowSystem::HasCurrent() ? WindowSystem::Current().ScreenSize().cy : 0;
-}
-
-void TScreen::SetCursor(TCursor cursor) {
-  cursor_ = cursor;
-  for (TForm* form : std::vector<TForm*>(forms_)) {
-    form->ApplyCursor();
-  }
-}
-
-void TScreen::AddForm(TForm* form) {
-  forms_.push_back(form);
-}
-
-void TScreen::RemoveForm(TForm* form) {
-  std::erase(forms_, form);
-  if (mouseControl_ != nullptr && GetParentForm(mouseControl_) == nullptr) {
-    mouseControl_ = nullptr;
-  }
-}
-
-void TScreen::BringToFront(TForm* form) {
-  std::erase(forms_, form);
-  forms_.push_back(form);
-}
-
-void TScreen::ControlGone(TControl* control) {
-  if (mouseControl_ == control) {
-    mouseControl_ = nullptr;
-  }
-}
-
-void TScreen::SetMouseControl(TControl* control) {
-  if (control == mouseControl_) {
-    return;
-  }
-  TControl* previous = mouseControl_;
-  mouseControl_ = control;
-  if (previous != nullptr) {
-    previous->Perform(CM_MOUSELEAVE, 0, 0);
-  }
-  if (control != nullptr && mouseControl_ == control) {
-    control->Perform(CM_MOUSEENTER, 0, 0);
-  }
-}
-
-// ---- Helpers --------------------------------------------------------------------------------
-
-TControl* FindDragTarget(TPoint screenPoint, bool allowDisabled) {
-  if (Screen == nullptr) {
-    return nullptr;
-  }
-  for (int i = Screen->FormCount() - 1; i >= 0; --i) {
-    TForm* form = Screen->Forms(i);
-    if (!form->Visible() || form->Handle() == 0 || form->minimized_) {
-      continue;
-    }
-    TPoint local = form->ScreenToClient(screenPoint);
-    if (!form->ClientRect().Contains(local) ||
-        (form->WindowRegion() != nullptr && !form->WindowRegion()->Contains(local.X, local.Y))) {
-      continue;
-    }
-    TWinControl* w = form;
-    while (true) {
-      TControl* c = w->ControlAtPos(local, allowDisabled, true);
-      if (c == nullptr) {
-        return w;
-      }
-      auto* child = dynamic_cast<TWinControl*>(c);
-      if (child == nullptr) {
-        return c;
-      }
-      local = {local.X - c->Left(), local.Y - c->Top()};
-      w = child;
-    }
-  }
-  return nullptr;
-}
-
 TForm* GetParentForm(const TControl* control) {
   const TControl* c = control;
   while (c != nullptr && c->Parent() != nullptr) {
@@ -726,18 +261,6 @@ TForm* GetParentForm(const TControl* control) {
 
 intptr_t SendMessage(TControl* control, uint32_t msg, uintptr_t wparam, intptr_t lparam) {
   return control != nullptr ? control->Perform(msg, wparam, lparam) : 0;
-}
-
-ApplicationScope::ApplicationScope() {
-  Screen = new TScreen();
-  Application = new TApplication();
-}
-
-ApplicationScope::~ApplicationScope() {
-  delete Application;
-  Application = nullptr;
-  delete Screen;
-  Screen = nullptr;
 }
 
 }  // namespace platform

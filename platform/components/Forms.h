@@ -74,7 +74,8 @@ class TForm : public TWinControl {
   // Shows the form and runs a nested loop, which goes on dispatching everything, until
   // ModalResult becomes non-zero (Close sets mrCancel) or the application terminates; the
   // app's other windows take no input meanwhile. The form is hidden again before it returns,
-  // also when the loop is left by an exception.
+  // also when the loop is left by an exception. Throws std::logic_error for a form that is
+  // already visible or modal, and shows nothing then.
   TModalResult ShowModal();
   TModalResult ModalResult() const { return modalResult_; }
   void SetModalResult(TModalResult result) { modalResult_ = result; }
@@ -112,6 +113,7 @@ class TForm : public TWinControl {
   NativeWindowId NativeWindow() const override { return window_; }
   bool IsTopLevel() const override { return true; }
   void ShapeChanged() override;
+  void PaintRequested() override;
 
  private:
   friend class TApplication;
@@ -170,8 +172,6 @@ class TApplication : public TComponent {
   void Run();
   void Terminate() { terminated_ = true; }
   bool Terminated() const { return terminated_; }
-  // Dispatches everything that is waiting, without sleeping.
-  void ProcessMessages();
 
   // Minimises the app's shown windows; they come back when the user restores one through the
   // platform (or through Restore).
@@ -203,7 +203,7 @@ class TApplication : public TComponent {
 };
 
 // The display and the app's windows.
-class TScreen : public TComponent {
+class TScreen : public TComponent, public ControlObserver {
  public:
   TScreen();
   ~TScreen() override;
@@ -225,11 +225,10 @@ class TScreen : public TComponent {
 
  private:
   friend class TForm;
-  friend class TControl;
   void AddForm(TForm* form);
   void RemoveForm(TForm* form);
   void BringToFront(TForm* form);
-  void ControlGone(TControl* control);
+  void ControlGone(TControl* control) override;
   // Sends CM_MOUSELEAVE to the previous control under the pointer and CM_MOUSEENTER to the
   // new one when they differ.
   void SetMouseControl(TControl* control);

@@ -72,13 +72,6 @@ void TFont::SetBold(bool bold) {
   }
 }
 
-void TFont::SetItalic(bool italic) {
-  if (italic != italic_) {
-    italic_ = italic;
-    Changed();
-  }
-}
-
 void TFont::SetCharset(uint8_t charset) {
   if (charset != charset_) {
     charset_ = charset;

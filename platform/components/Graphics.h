@@ -93,7 +93,6 @@ class TFont : public TPersistent {
   bool Bold() const { return bold_; }
   void SetBold(bool bold);
   bool Italic() const { return italic_; }
-  void SetItalic(bool italic);
   uint8_t Charset() const { return charset_; }  // 1: the default character set
   void SetCharset(uint8_t charset);
 
@@ -172,10 +171,6 @@ class TCanvas : public TPersistent {
 
   // Text in the canvas font. Lines break only at line-break characters (CR LF, LF or CR).
   TSize TextExtent(const std::string& text);
-  int TextWidth(const std::string& text) { return TextExtent(text).cx; }
-  int TextHeight(const std::string& text) { return TextExtent(text).cy; }
-  // Draws `text` with its top-left at (x, y), with the brush as background unless it is clear.
-  void TextOut(int x, int y, const std::string& text);
   // Draws `text` with its top-left at (x, y), clipped to `rect`, with the brush as background
   // (inside `rect`) unless it is clear.
   void TextRect(const TRect& rect, int x, int y, const std::string& text);
@@ -297,8 +292,6 @@ class TBitmap : public TGraphic {
   // data): they are not copied, and while the pixels still equal them Dormant lets the
   // decoded pixels go; they are decoded again when next used.
   bool LoadFromBuiltIn(std::span<const uint8_t> bytes);
-  // Reads BMP bytes from the stream's position to its end.
-  bool LoadFromStream(TStream& stream);
   // BMP bytes: 8 bits per pixel when every pixel is a palette colour, else 24.
   std::vector<uint8_t> SaveToBytes() const;
 
@@ -306,7 +299,6 @@ class TBitmap : public TGraphic {
   // (built-in bytes the pixels still equal stand in for them until they are next used).
   bool HandleAllocated() const { return handleAllocated_; }
   void Dormant();
-  void FreeImage() { Dormant(); }
 
  private:
   friend class TBitmapCanvas;

@@ -33,8 +33,10 @@ std::optional<BmpInfo> InspectBmp(std::span<const uint8_t> bytes);
 
 // The pixels of `area` (in picture coordinates, clipped to the picture) decoded from BMP
 // bytes, without decoding the rest: for bytes DecodeBmp accepts, that part of its picture.
-// Nothing for bytes whose header, palette or rows do not parse, an area outside the picture, or
-// an area holding an index beyond the palette (one outside the area is not looked at).
+// Only the indexes inside the area are looked at, so bytes that DecodeBmp rejects for an index
+// beyond the palette elsewhere still give the area's pixels. Nothing for bytes whose header or
+// palette do not parse or whose rows are cut short, an area outside the picture, or an area
+// holding an index beyond the palette.
 std::optional<PixelBuffer> DecodeBmpArea(std::span<const uint8_t> bytes, const TRect& area);
 
 // One pixel's colour (0x00BBGGRR) read straight from BMP bytes, without decoding the rest;

@@ -9,6 +9,5 @@ namespace platform {
 void SetCommandLine(int argc, const char* const* argv);
 // Argument `index` (0: the program), or empty when there is none.
 std::string ParamStr(int index);
-int ParamCount();
 
 }  // namespace platform

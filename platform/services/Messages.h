@@ -68,7 +68,6 @@ constexpr uint32_t CM_MOUSELEAVE = 0xB014;     // LParam: the control, when pass
 constexpr uint32_t CM_BUTTONPRESSED = 0xB018;  // WParam: group number, LParam: the sender
 constexpr uint32_t CM_RELEASE = 0xB021;        // posted: free the form
 constexpr uint32_t CM_SHOWHINTCHANGED = 0xB022;
-constexpr uint32_t CM_PARENTSHOWHINTCHANGED = 0xB023;
 constexpr uint32_t CM_SYSCOLORCHANGE = 0xB024;
 
 // A point in a mouse message's LParam: x in the low 16 bits, y in the next, both signed.

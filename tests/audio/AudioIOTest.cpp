@@ -3,6 +3,8 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "ScriptedFixture.h"
 
@@ -163,6 +165,60 @@ TEST_P(SettingsWhileOpen, OnlyFrameRateIsTaken) {
 INSTANTIATE_TEST_SUITE_P(Directions, SettingsWhileOpen, ::testing::Bool(), [](const auto& param) {
   return std::string(param.param ? "Capture" : "Playback");
 });
+
+// Each direction's notifier answers its own open and close notifications, with itself as the
+// sender, and leaves the other direction's alone.
+TEST_F(AudioIOTest, EachNotifierAnswersItsOwnDirectionOnly) {
+  auto* out = new TAudioOut(&owner);
+  out->OnFillBuffer = [](void* buffer, int32_t& size) {
+    std::memset(buffer, 0, static_cast<size_t>(size));
+    return true;
+  };
+  auto* in = new TAudioIn(&owner);
+  ASSERT_TRUE(out->Start(out)) << out->ErrorText();
+  ASSERT_TRUE(in->Start(in)) << in->ErrorText();
+  Dispatch();  // the devices' own open notifications, before any handler is set
+  struct Case {
+    const char* name;
+    TAudioIO* io;
+    TObject* notifier;
+    TargetId target;
+    uint32_t open;
+    uint32_t close;
+    std::vector<uint32_t> foreign;
+  };
+  auto caseOf = [](const char* name, auto* stream, uint32_t open, uint32_t close,
+                   std::vector<uint32_t> foreign) {
+    TObject* notifier = stream->NotifyWindow();
+    TargetId target = stream->NotifyWindow()->Notify().Target;
+    return Case{name, stream, notifier, target, open, close, std::move(foreign)};
+  };
+  const Case cases[] = {
+      caseOf("playback", out, MM_WOM_OPEN, MM_WOM_CLOSE, {MM_WIM_OPEN, MM_WIM_CLOSE, MM_WIM_DATA}),
+      caseOf("capture", in, MM_WIM_OPEN, MM_WIM_CLOSE, {MM_WOM_OPEN, MM_WOM_CLOSE, MM_WOM_DONE}),
+  };
+  for (const Case& c : cases) {
+    std::vector<std::pair<std::string, TObject*>> events;
+    c.io->OnStart = [&](TObject* sender) { events.emplace_back("start", sender); };
+    c.io->OnStop = [&](TObject* sender) { events.emplace_back("stop", sender); };
+    for (uint32_t msg : c.foreign) {
+      loop.Post(c.target, Message{msg, 0, 0});
+    }
+    Dispatch();
+    EXPECT_TRUE(events.empty()) << c.name;
+    EXPECT_EQ(c.io->DoneCount(), 0) << c.name;
+    EXPECT_EQ(c.io->PendingCount(), 4) << c.name;
+    loop.Post(c.target, Message{c.open, 0, 0});
+    loop.Post(c.target, Message{c.close, 0, 0});
+    Dispatch();
+    EXPECT_EQ(events, (std::vector<std::pair<std::string, TObject*>>{{"start", c.notifier},
+                                                                     {"stop", c.notifier}}))
+        << c.name;
+    EXPECT_TRUE(c.io->Streaming()) << c.name;
+    c.io->OnStart = nullptr;
+    c.io->OnStop = nullptr;
+  }
+}
 
 TEST_F(AudioIOTest, FreeBuffersReportsWhetherItFreedAnything) {
   auto* io = new ProbeIO(&owner);

@@ -281,5 +281,23 @@ TEST(ControlTest, DestroyedControlsLeaveNoCaptureOrPointerBehind) {
   EXPECT_EQ(form->ControlCount(), 0);
 }
 
+// A control taken off its form has no form to tell when it goes; the screen must still forget it.
+TEST(ControlTest, AControlTakenOffItsFormAndDestroyedLeavesNoPointerBehind) {
+  headless::HeadlessEnvironment env;
+  TForm* form = MakeForm(0, 0, 80, 60);
+  Log log;
+  TProbe* p = AddProbe(form, "p", Bounds(10, 10, 10, 10), &log);
+  form->Show();
+  env.Windows().MouseMove(15, 15);
+  env.Loop().ProcessPending();
+  ASSERT_EQ(Screen->MouseControl(), p);
+  p->SetParent(nullptr);
+  delete p;
+  EXPECT_EQ(Screen->MouseControl(), nullptr);
+  env.Windows().MouseMove(40, 40);
+  env.Loop().ProcessPending();
+  EXPECT_EQ(Screen->MouseControl(), form);
+}
+
 }  // namespace
 }  // namespace platform

@@ -1,4 +1,4 @@
-#include "audio/AudioIO.h"
+#include "audio/StreamBase.h"
 
 #include <algorithm>
 
@@ -24,6 +24,49 @@ std::string Clip(std::string text) {
   return text;
 }
 
+// What a failed allocation of a pool's block says: obtaining the block, or making it
+// addressable. A playback stream's header text says "recording" as well.
+struct BlockTexts {
+  const char* AllocFailed;
+  const char* LockFailed;
+};
+constexpr BlockTexts HeaderTexts{"Error allocating wave header memory",
+                                 "Could not lock header memory for recording"};
+constexpr BlockTexts BufferTexts{"Error allocating wave buffer memory",
+                                 "Error Locking wave buffer memory"};
+
+// Allocates and locks one block of a pool. Null on success, else the failed step's text; the
+// caller then empties the pool.
+template <typename T>
+const char* TakeBlock(size_t bytes, bool zeroed, const BlockTexts& texts, MemoryHandle& handle,
+                      T*& address) {
+  GlobalMemory& memory = Memory();
+  handle = memory.Alloc(bytes, zeroed);
+  if (handle == 0) {
+    return texts.AllocFailed;
+  }
+  address = static_cast<T*>(memory.Lock(handle));
+  if (address == nullptr) {
+    return texts.LockFailed;
+  }
+  return nullptr;
+}
+
+// Unlocks and frees one block of a pool, leaving its slot empty; true when there was one.
+template <typename T>
+bool ReleaseBlock(GlobalMemory& memory, MemoryHandle& handle, T*& address) {
+  const bool held = handle != 0;
+  if (held) {
+    if (address != nullptr) {
+      memory.Unlock(handle);
+    }
+    memory.Free(handle);
+    handle = 0;
+  }
+  address = nullptr;
+  return held;
+}
+
 }  // namespace
 
 std::string OutputErrorText(WaveResult code) {
@@ -36,9 +79,9 @@ std::string InputErrorText(WaveResult code) {
 
 TAudioIO::TAudioIO(TComponent* owner) : TComponent(owner) {
   waveFormat_.FormatTag = WAVE_FORMAT_PCM;
-  waveFormat_.BitsPerSample = 16;
-  waveFormat_.Channels = 1;
-  waveFormat_.SamplesPerSec = 22050;
+  waveFormat_.BitsPerSample = DefaultQuantization;
+  waveFormat_.Channels = DefaultStereo ? 2 : 1;
+  waveFormat_.SamplesPerSec = static_cast<uint32_t>(InitialFrameRate);
   UpdateFormat();
   // A failure leaves its text in ErrorText; Start tries again.
   AllocHeaders();
@@ -123,18 +166,11 @@ bool TAudioIO::InitHeaders() {
 }
 
 bool TAudioIO::AllocHeaders() {
-  GlobalMemory& memory = Memory();
   for (int i = 0; i < MaxBuffers; ++i) {
-    headerHandles_[i] = memory.Alloc(sizeof(WAVEHDR), true);
-    if (headerHandles_[i] == 0) {
+    if (const char* failure =
+            TakeBlock(sizeof(WAVEHDR), true, HeaderTexts, headerHandles_[i], headers_[i])) {
       FreeHeaders();
-      errorText_ = "Error allocating wave header memory";
-      return false;
-    }
-    headers_[i] = static_cast<WAVEHDR*>(memory.Lock(headerHandles_[i]));
-    if (headers_[i] == nullptr) {
-      FreeHeaders();
-      errorText_ = "Could not lock header memory for recording";
+      errorText_ = failure;
       return false;
     }
   }
@@ -144,29 +180,15 @@ bool TAudioIO::AllocHeaders() {
 void TAudioIO::FreeHeaders() {
   GlobalMemory& memory = Memory();
   for (int i = 0; i < MaxBuffers; ++i) {
-    if (headerHandles_[i] != 0) {
-      if (headers_[i] != nullptr) {
-        memory.Unlock(headerHandles_[i]);
-      }
-      memory.Free(headerHandles_[i]);
-      headerHandles_[i] = 0;
-    }
-    headers_[i] = nullptr;
+    ReleaseBlock(memory, headerHandles_[i], headers_[i]);
   }
 }
 
 bool TAudioIO::AllocBuffer(int slot) {
-  GlobalMemory& memory = Memory();
-  bufferHandles_[slot] = memory.Alloc(static_cast<size_t>(bufferSize_), false);
-  if (bufferHandles_[slot] == 0) {
+  if (const char* failure = TakeBlock(static_cast<size_t>(bufferSize_), false, BufferTexts,
+                                      bufferHandles_[slot], buffers_[slot])) {
     FreeBuffers();
-    errorText_ = "Error allocating wave buffer memory";
-    return false;
-  }
-  buffers_[slot] = static_cast<uint8_t*>(memory.Lock(bufferHandles_[slot]));
-  if (buffers_[slot] == nullptr) {
-    FreeBuffers();
-    errorText_ = "Error Locking wave buffer memory";
+    errorText_ = failure;
     return false;
   }
   bufferCapacity_[slot] = bufferSize_;
@@ -190,15 +212,7 @@ bool TAudioIO::FreeBuffers() {
   GlobalMemory& memory = Memory();
   bool freed = false;
   for (int i = 0; i < MaxBuffers; ++i) {
-    if (bufferHandles_[i] != 0) {
-      if (buffers_[i] != nullptr) {
-        memory.Unlock(bufferHandles_[i]);
-      }
-      memory.Free(bufferHandles_[i]);
-      bufferHandles_[i] = 0;
-      freed = true;
-    }
-    buffers_[i] = nullptr;
+    freed |= ReleaseBlock(memory, bufferHandles_[i], buffers_[i]);
     bufferCapacity_[i] = 0;
   }
   return freed;
@@ -213,14 +227,8 @@ bool TAudioIO::EnsureBuffers() {
     if (bufferHandles_[i] != 0 && bufferCapacity_[i] >= bufferSize_) {
       continue;
     }
-    if (bufferHandles_[i] != 0) {
-      GlobalMemory& memory = Memory();
-      memory.Unlock(bufferHandles_[i]);
-      memory.Free(bufferHandles_[i]);
-      bufferHandles_[i] = 0;
-      buffers_[i] = nullptr;
-      bufferCapacity_[i] = 0;
-    }
+    ReleaseBlock(Memory(), bufferHandles_[i], buffers_[i]);
+    bufferCapacity_[i] = 0;
     if (!AllocBuffer(i)) {
       return false;
     }
