@@ -212,12 +212,19 @@ bool WaveCore::Service() {
     // Recording stops at a reset; playback keeps its pause, set again below.
     wasRunning = capture_ ? false : !run;
   }
-  failed = QueueNative(first, end);
-  // Recording has no stop of its own: a reset stops it.
+  // A pause comes before the chunks, so that none of them sounds first; a start or restart
+  // after them. Recording has no stop of its own: a reset stops it.
   bool running = wasRunning;
-  if (failed == MMSYSERR_NOERROR && run != wasRunning && (run || !capture_)) {
-    failed = NativeRun(run);
-    running = failed == MMSYSERR_NOERROR ? run : wasRunning;
+  if (!run && wasRunning && !capture_) {
+    failed = NativeRun(false);
+    running = failed != MMSYSERR_NOERROR;
+  }
+  if (failed == MMSYSERR_NOERROR) {
+    failed = QueueNative(first, end);
+  }
+  if (failed == MMSYSERR_NOERROR && run && !wasRunning) {
+    failed = NativeRun(true);
+    running = failed == MMSYSERR_NOERROR;
   }
   uint64_t position = 0;
   bool positioned = NativePosition(position) == MMSYSERR_NOERROR;
