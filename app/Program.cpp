@@ -10,7 +10,7 @@
 #include "platform/components/Dialogs.h"
 #include "platform/components/Forms.h"
 #include "platform/services/IconFile.h"
-#include "platform/services/Memory.h"
+#include "platform/services/PageRelease.h"
 
 namespace app {
 

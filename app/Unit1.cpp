@@ -10,7 +10,7 @@
 #include "assets/LZRW1KH.h"
 #include "platform/components/Dialogs.h"
 #include "platform/services/CommandLine.h"
-#include "platform/services/Memory.h"
+#include "platform/services/PageRelease.h"
 
 namespace app {
 

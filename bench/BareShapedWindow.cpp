@@ -5,8 +5,10 @@
 
 #include <cstdio>
 
+#include "platform/backend/sdl/SdlHints.h"
+
 int main(int, char**) {
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  platform::sdl::KeepShapedWindowsShaped();
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) {
     std::fprintf(stderr, "SDL_Init: %s\n", SDL_GetError());
     return 1;

@@ -14,7 +14,9 @@ start_display() {
   local n
   for n in 99 98 97 96 95; do
     [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/tmp/orlenvo-xvfb-$n.log 2>&1 &
+    # -noreset: by default the server resets when its last client leaves, and refuses the
+    # clients that connect meanwhile (one test's window closing, the next one's opening).
+    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp -noreset >/tmp/orlenvo-xvfb-$n.log 2>&1 &
     SERVICE_PIDS+=($!)
     export DISPLAY=":$n"
     local i

@@ -29,6 +29,7 @@
 #include "tests/audio/server/MonitorRecorder.h"
 #include "tests/audio/server/Ramp.h"
 #include "tests/audio/server/SoundServer.h"
+#include "tests/support/ChildProcess.h"
 
 namespace {
 
@@ -36,6 +37,7 @@ using namespace std::chrono_literals;
 using namespace audio::testing;
 using bench::Figure;
 using bench::XScreen;
+using test_support::ChildProcess;
 
 double Ms(Clock::duration d) {
   return std::chrono::duration<double, std::milli>(d).count();

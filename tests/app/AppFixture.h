@@ -17,6 +17,7 @@
 #include "platform/backend/headless/ScriptedWaveSystem.h"
 #include "platform/components/Forms.h"
 #include "platform/services/CommandLine.h"
+#include "platform/services/ServicesScope.h"
 
 namespace app::testing {
 
@@ -30,13 +31,9 @@ inline constexpr int kBufferBytes = 8192;
 // The wave system outlives the environment, which frees the windows and so the streams.
 class AppTest : public ::testing::Test {
  protected:
-  AppTest() {
-    platform::SetWaveSystem(&wave);
-    SetArgs({"orlenvo", "Rirav"});
-  }
+  AppTest() { SetArgs({"orlenvo", "Rirav"}); }
   ~AppTest() override {
     env.Driver().OnIdle = nullptr;
-    platform::SetWaveSystem(nullptr);
     Form1 = nullptr;
     Form2 = nullptr;
     SetIntroBlock(assets::IntroBlock());
@@ -119,6 +116,7 @@ class AppTest : public ::testing::Test {
   }
 
   platform::headless::ScriptedWaveSystem wave;
+  platform::ServicesScope services{{.Wave = &wave}};
   platform::headless::HeadlessEnvironment env;
   TForm1* form = nullptr;
 

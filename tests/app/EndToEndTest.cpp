@@ -30,7 +30,10 @@
 #include "tests/audio/server/Feeder.h"
 #include "tests/audio/server/MonitorRecorder.h"
 #include "tests/audio/server/SoundServer.h"
-#include "tests/platform/OwnDisplay.h"
+#include "tests/support/Command.h"
+#include "tests/support/OwnDisplay.h"
+#include "tests/support/RegionBytes.h"
+#include "tests/support/Screenshot.h"
 
 namespace {
 
@@ -40,32 +43,10 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kBufferSamples = 4096;
 
-std::string Quoted(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) {
-    quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  }
-  return quoted + "'";
-}
-
-bool Shell(const std::string& command) {
-  return std::system(command.c_str()) == 0;
-}
-
-std::string Output(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) {
-    return out;
-  }
-  char chunk[4096];
-  size_t n = 0;
-  while ((n = fread(chunk, 1, sizeof chunk, pipe)) > 0) {
-    out.append(chunk, n);
-  }
-  pclose(pipe);
-  return out;
-}
+using test_support::CommandOutput;
+using test_support::Quoted;
+using test_support::Screenshot;
+using test_support::Succeeds;
 
 bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
   Clock::time_point end = Clock::now() + limit;
@@ -115,30 +96,6 @@ bool WaitUntilSettled(const fs::path& path, uintmax_t atLeast, std::chrono::mill
       limit);
 }
 
-// What the screen shows, as RGB bytes.
-struct ScreenShot {
-  int Width = 0;
-  int Height = 0;
-  std::vector<uint8_t> Rgb;
-
-  uint32_t At(int x, int y) const {
-    size_t i = (static_cast<size_t>(y) * static_cast<size_t>(Width) + static_cast<size_t>(x)) * 3;
-    return Rgb[i] | (Rgb[i + 1] << 8) | (Rgb[i + 2] << 16);
-  }
-};
-
-ScreenShot Grab(int width, int height) {
-  ScreenShot shot;
-  shot.Width = width;
-  shot.Height = height;
-  std::string bytes = Output("import -window root -depth 8 rgb:- 2>/dev/null");
-  shot.Rgb.assign(bytes.begin(), bytes.end());
-  if (shot.Rgb.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 3) {
-    shot.Rgb.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 3, 0);
-  }
-  return shot;
-}
-
 // A window's mask from its stored Mask2 value: the rectangles after the 4-byte count and the
 // 32-byte header.
 struct Mask {
@@ -154,24 +111,13 @@ struct Mask {
 };
 
 Mask ReadMask(std::span<const uint8_t> mask2) {
-  auto word = [&](size_t at) {
-    int32_t v = 0;
-    std::memcpy(&v, mask2.data() + at, 4);
-    return v;
-  };
-  Mask mask;
-  int32_t count = word(4 + 8);
-  for (int32_t i = 0; i < count; ++i) {
-    size_t at = 4 + 32 + static_cast<size_t>(i) * 16;
-    mask.Rects.push_back({word(at), word(at + 4), word(at + 8), word(at + 12)});
-  }
-  return mask;
+  return {test_support::MaskRects(mask2)};
 }
 
 // The number of on-screen pixels of the window at (left, top) that differ from its picture,
 // inside its mask and inside `area` (client coordinates; empty: all of it). At a display scale
 // each pixel of the picture is a scale x scale block of the screen, every one of them checked.
-int PictureMismatches(const ScreenShot& shot, std::span<const uint8_t> picture,
+int PictureMismatches(const Screenshot& shot, std::span<const uint8_t> picture,
                       std::span<const uint8_t> mask2, int left, int top, platform::TRect area = {},
                       int scale = 1) {
   platform::TBitmap bitmap;
@@ -240,11 +186,11 @@ class EndToEndTest : public ::testing::Test {
       GTEST_SKIP() << "needs an X display";
     }
     for (const char* tool : {"xdotool", "espeak-ng", "sox", "import"}) {
-      if (!Shell(std::string("command -v ") + tool + " >/dev/null")) {
+      if (!Succeeds(std::string("command -v ") + tool + " >/dev/null")) {
         GTEST_SKIP() << "needs " << tool;
       }
     }
-    std::string geometry = Output("xdotool getdisplaygeometry");
+    std::string geometry = CommandOutput("xdotool getdisplaygeometry");
     ASSERT_EQ(std::sscanf(geometry.c_str(), "%d %d", &screenWidth, &screenHeight), 2);
     // The program places its window on the screen as it sees it: the display's pixels / scale.
     mainLeft = screenWidth / scale - 166;
@@ -260,7 +206,7 @@ class EndToEndTest : public ::testing::Test {
       kill(pid, SIGKILL);
       waitpid(pid, nullptr, 0);
     }
-    Shell("xdotool mousemove 0 0");
+    Succeeds("xdotool mousemove 0 0");
     if (!dir.empty()) {
       fs::remove_all(dir);
     }
@@ -270,9 +216,9 @@ class EndToEndTest : public ::testing::Test {
   std::vector<int16_t> Speech(const std::string& words) {
     fs::path wav = dir / "speech.wav";
     fs::path raw = dir / "speech.raw";
-    EXPECT_TRUE(Shell("espeak-ng -w " + Quoted(wav) + " " + Quoted(words)));
-    EXPECT_TRUE(Shell("sox " + Quoted(wav) + " -t raw -r 22050 -e signed-integer -b 16 -c 1 " +
-                      Quoted(raw)));
+    EXPECT_TRUE(Succeeds("espeak-ng -w " + Quoted(wav) + " " + Quoted(words)));
+    EXPECT_TRUE(Succeeds("sox " + Quoted(wav) + " -t raw -r 22050 -e signed-integer -b 16 -c 1 " +
+                         Quoted(raw)));
     return ReadSamples(raw);
   }
 
@@ -326,7 +272,7 @@ class EndToEndTest : public ::testing::Test {
 
   void ClickAt(int x, int y) {
     ASSERT_TRUE(
-        Shell("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1"));
+        Succeeds("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1"));
   }
   // A click at a point of the main window, in its client coordinates: on the middle of the
   // point's block of the display.
@@ -337,19 +283,26 @@ class EndToEndTest : public ::testing::Test {
   void ClickStop() { ClickMain(112 + 25, 116 + 25); }
   void ClickOff() { ClickMain(100 + 28, 25 + 29); }
 
-  ScreenShot Shot() { return Grab(screenWidth, screenHeight); }
-  void SaveShot(const std::string& name) {
-    Shell("import -window root " + Quoted(artifacts / name));
+  // The whole screen; black where it could not be read, so that no picture matches it.
+  Screenshot Shot() {
+    Screenshot shot = test_support::GrabScreen();
+    if (shot.Width != screenWidth || shot.Height != screenHeight) {
+      shot.Width = screenWidth;
+      shot.Height = screenHeight;
+      shot.Pixels.assign(static_cast<size_t>(screenWidth) * static_cast<size_t>(screenHeight), 0);
+    }
+    return shot;
   }
+  void SaveShot(const std::string& name) { test_support::SaveScreen(artifacts / name); }
 
-  int MainMismatches(const ScreenShot& shot, platform::TRect area = {}) {
+  int MainMismatches(const Screenshot& shot, platform::TRect area = {}) {
     return PictureMismatches(shot, assets::MainPicture(), assets::MainMask2(), mainLeft, mainTop,
                              area, scale);
   }
   bool MainWindowShown() { return MainMismatches(Shot()) == 0; }
 
   // The trace column at client x as the screen shows it, rows 36 to 41.
-  std::vector<uint32_t> TraceColumn(const ScreenShot& shot, int x) {
+  std::vector<uint32_t> TraceColumn(const Screenshot& shot, int x) {
     std::vector<uint32_t> column;
     for (int y = 36; y <= 41; ++y) {
       column.push_back(shot.At(OnScreen(mainLeft + x), OnScreen(mainTop + y)));
@@ -398,7 +351,7 @@ TEST_F(EndToEndTest, IntroUnderTheSplashThenRecordStopAndPlayTheLevelledTake) {
 
   int splashLeft = (screenWidth - 568) / 2;
   int splashTop = (screenHeight - 372) / 2;
-  ScreenShot splash = Shot();
+  Screenshot splash = Shot();
   SaveShot("splash.png");
   EXPECT_EQ(PictureMismatches(splash, assets::SplashPicture(), assets::SplashMask2(), splashLeft,
                               splashTop),
@@ -412,7 +365,7 @@ TEST_F(EndToEndTest, IntroUnderTheSplashThenRecordStopAndPlayTheLevelledTake) {
   ClickRec();
   Clock::time_point recordStart = Clock::now();
   std::this_thread::sleep_for(3500ms);
-  ScreenShot recording = Shot();
+  Screenshot recording = Shot();
   SaveShot("recording.png");
   EXPECT_EQ(TraceColumn(recording, 63),
             (std::vector<uint32_t>{kBlack, kBlack, kGreen, kGreen, kBlack, kBlack}));
@@ -455,7 +408,7 @@ TEST_F(EndToEndTest, ARecordingRunsIntoTheLimitAndThePlaybackPlaysAsManyBuffers)
   ClickRec();
   Clock::time_point started = Clock::now();
   std::this_thread::sleep_for(5s);
-  ScreenShot recording = Shot();
+  Screenshot recording = Shot();
   SaveShot("recording-at-5s.png");
   EXPECT_NE(MainMismatches(recording, kRecButton), 0);
   EXPECT_EQ(TraceColumn(recording, 85),
@@ -464,7 +417,7 @@ TEST_F(EndToEndTest, ARecordingRunsIntoTheLimitAndThePlaybackPlaysAsManyBuffers)
   // It stops by itself after 10 s of sound: the button comes up and the minus sign is back.
   ASSERT_TRUE(WaitFor(
       [&] {
-        ScreenShot now = Shot();
+        Screenshot now = Shot();
         return MainMismatches(now, kRecButton) == 0 && MainMismatches(now, kMinButton) == 0;
       },
       30s));
@@ -494,7 +447,7 @@ TEST_F(EndToEndTest, APlaybackDeviceThatStopsWorkingIsReportedAndTheRecorderGoes
   ASSERT_TRUE(WaitFor([&] { return Shot().At(screenWidth / 2, screenHeight / 2) != 0; }, 10s));
   SaveShot("device-lost.png");
   EXPECT_EQ(waitpid(pid, nullptr, WNOHANG), 0);  // still running
-  ASSERT_TRUE(Shell("xdotool key Return"));
+  ASSERT_TRUE(Succeeds("xdotool key Return"));
   // Idle again: Play is up and the main window shows its picture unchanged.
   ASSERT_TRUE(WaitFor([&] { return MainWindowShown(); }, 5s));
   EXPECT_EQ(Shot().At(screenWidth / 2, screenHeight / 2), 0u);
@@ -533,7 +486,7 @@ TEST_F(EndToEndTest, OnAHungSoundServerStopAnswersAtOnceAndARunningTakeIsReporte
   // The run cannot go on: a message box says why, and the recorder is idle behind it.
   ASSERT_TRUE(WaitFor([&] { return Shot().At(screenWidth / 2, screenHeight / 2) != 0; }, 8s));
   SaveShot("hung-server-reported.png");
-  ASSERT_TRUE(Shell("xdotool key Return"));
+  ASSERT_TRUE(Succeeds("xdotool key Return"));
   ASSERT_TRUE(WaitFor([&] { return MainWindowShown(); }, 5s));
   sound->Resume();
   ClickOff();
@@ -546,10 +499,10 @@ TEST_F(EndToEndTest, OnAHungSoundServerStopAnswersAtOnceAndARunningTakeIsReporte
 class ScaledEndToEndTest : public EndToEndTest {
  protected:
   void Start(int width, int height, const std::string& resources, int expectedScale) {
-    if (!Shell("command -v Xvfb >/dev/null && command -v xprop >/dev/null")) {
+    if (!Succeeds("command -v Xvfb >/dev/null && command -v xprop >/dev/null")) {
       GTEST_SKIP() << "needs Xvfb and xprop";
     }
-    display = std::make_unique<platform::testing::OwnDisplay>(width, height, resources);
+    display = std::make_unique<test_support::OwnDisplay>(width, height, resources);
     ASSERT_FALSE(display->Name().empty()) << "no X server of " << width << " x " << height;
     scale = expectedScale;
     environment = {{"ORLENVO_SCALE", ""}};  // empty: the desktop decides
@@ -564,7 +517,7 @@ class ScaledEndToEndTest : public EndToEndTest {
 
   // The screen pixels of the main window's rectangle outside its scaled mask that do not show
   // the white behind it: 0 when the shape is exact.
-  int ShapeLeaks(const ScreenShot& shot) {
+  int ShapeLeaks(const Screenshot& shot) {
     Mask mask = ReadMask(assets::MainMask2());
     int leaks = 0;
     for (int sy = mainTop * scale; sy < (mainTop + 170) * scale; ++sy) {
@@ -578,7 +531,7 @@ class ScaledEndToEndTest : public EndToEndTest {
     return leaks;
   }
 
-  std::unique_ptr<platform::testing::OwnDisplay> display;
+  std::unique_ptr<test_support::OwnDisplay> display;
 };
 
 const platform::TRect kButtons[] = {platform::Bounds(8, 59, 105, 52), kRecButton,
@@ -597,7 +550,7 @@ TEST_F(ScaledEndToEndTest, AtXftDpi192EverythingIsTwiceAsLargeAndATakeRecordsAnd
   EXPECT_EQ(mainLeft, 858);
   EXPECT_EQ(mainTop, 572);
   ASSERT_TRUE(WaitFor([&] { return MainWindowShown(); }, 10s));
-  ScreenShot shown = Shot();
+  Screenshot shown = Shot();
   SaveShot("scale2-main.png");
   EXPECT_EQ(ShapeLeaks(shown), 0);
 
@@ -607,9 +560,9 @@ TEST_F(ScaledEndToEndTest, AtXftDpi192EverythingIsTwiceAsLargeAndATakeRecordsAnd
   auto drag = [&](int x, int y) {
     std::string press =
         std::to_string(OnScreen(mainLeft + x)) + " " + std::to_string(OnScreen(mainTop + y));
-    return Shell("xdotool mousemove " + press + " sleep 0.1 mousedown 1 sleep 0.1 " +
-                 "mousemove_relative -- -60 -40 sleep 0.1 mousemove_relative -- -60 -40 " +
-                 "sleep 0.1 mouseup 1");
+    return Succeeds("xdotool mousemove " + press + " sleep 0.1 mousedown 1 sleep 0.1 " +
+                    "mousemove_relative -- -60 -40 sleep 0.1 mousemove_relative -- -60 -40 " +
+                    "sleep 0.1 mouseup 1");
   };
   ASSERT_TRUE(drag(0, 0));
   std::this_thread::sleep_for(500ms);
@@ -638,7 +591,7 @@ TEST_F(ScaledEndToEndTest, AtXftDpi192EverythingIsTwiceAsLargeAndATakeRecordsAnd
   ClickRec();
   Clock::time_point recordStart = Clock::now();
   std::this_thread::sleep_for(3500ms);
-  ScreenShot recording = Shot();
+  Screenshot recording = Shot();
   SaveShot("scale2-recording.png");
   EXPECT_NE(MainMismatches(recording, kRecButton), 0);  // latched down
   EXPECT_EQ(TraceColumn(recording, 63),
@@ -685,7 +638,7 @@ TEST_F(ScaledEndToEndTest, AMessageBoxIsTwiceAsLargeInTheMiddleOfTheScreen) {
   ClickPlay();
   ASSERT_TRUE(WaitFor([&] { return Shot().At(1024, 768) != 0xFFFFFF; }, 10s));
   std::this_thread::sleep_for(300ms);
-  ScreenShot box = Shot();
+  Screenshot box = Shot();
   SaveShot("scale2-message-box.png");
   // The box's face around the middle of the screen: at least as large as twice the smallest
   // box (160 pixels wide), centred on the screen.
@@ -710,7 +663,7 @@ TEST_F(ScaledEndToEndTest, AMessageBoxIsTwiceAsLargeInTheMiddleOfTheScreen) {
     }
   }
   EXPECT_GT(finer, 100);
-  ASSERT_TRUE(Shell("xdotool key Return"));
+  ASSERT_TRUE(Succeeds("xdotool key Return"));
   ASSERT_TRUE(WaitFor([&] { return Shot().At(1024, 768) == 0xFFFFFF; }, 5s));
   ClickOff();
   EXPECT_EQ(WaitForExit(10s), 0);
@@ -885,7 +838,7 @@ TEST_F(WineEndToEndTest, IntroUnderTheSplashThenRecordStopAndPlayTheLevelledTake
 
   int splashLeft = (screenWidth - 568) / 2;
   int splashTop = (screenHeight - 372) / 2;
-  ScreenShot splash = Shot();
+  Screenshot splash = Shot();
   SaveShot("wine-splash.png");
   EXPECT_EQ(PictureMismatches(splash, assets::SplashPicture(), assets::SplashMask2(), splashLeft,
                               splashTop),
@@ -902,7 +855,7 @@ TEST_F(WineEndToEndTest, IntroUnderTheSplashThenRecordStopAndPlayTheLevelledTake
   ClickRec();
   Clock::time_point recordStart = Clock::now();
   std::this_thread::sleep_for(3500ms);
-  ScreenShot recording = Shot();
+  Screenshot recording = Shot();
   SaveShot("wine-recording.png");
   EXPECT_EQ(TraceColumn(recording, 63),
             (std::vector<uint32_t>{kBlack, kBlack, kGreen, kGreen, kBlack, kBlack}));
@@ -954,7 +907,7 @@ TEST_F(WineEndToEndTest, OnAHungSoundServerStopAnswersAtOnceAndARunningTakeIsRep
   ASSERT_TRUE(WaitFor([&] { return Shot().At(screenWidth / 2, screenHeight / 2) != 0; }, 10s));
   std::this_thread::sleep_for(300ms);
   SaveShot("wine-hung-server-reported.png");
-  ASSERT_TRUE(Shell("xdotool key Return"));
+  ASSERT_TRUE(Succeeds("xdotool key Return"));
   // The box goes and Play is up again (the trace of the run stays until the next).
   ASSERT_TRUE(
       WaitFor([&] { return Shot().At(screenWidth / 2, screenHeight / 2) == 0 && playUp(); }, 5s));
@@ -973,7 +926,7 @@ TEST_F(WineEndToEndTest, WithNoSoundDeviceRecordSaysSoAndTheProgramGoesOn) {
   std::this_thread::sleep_for(300ms);
   SaveShot("wine-no-sound-device.png");
   EXPECT_EQ(waitpid(pid, nullptr, WNOHANG), 0);  // still running
-  ASSERT_TRUE(Shell("xdotool key Return"));
+  ASSERT_TRUE(Succeeds("xdotool key Return"));
   ASSERT_TRUE(WaitFor([&] { return MainWindowShown(); }, 5s));
   ClickOff();
   EXPECT_EQ(WaitForExit(20s), 0);

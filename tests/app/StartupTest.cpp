@@ -10,7 +10,7 @@
 
 #include "app/Program.h"
 #include "assets/LZRW1KH.h"
-#include "platform/services/Memory.h"
+#include "platform/services/PageRelease.h"
 #include "tests/app/AppFixture.h"
 
 namespace app::testing {

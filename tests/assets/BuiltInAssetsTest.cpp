@@ -14,10 +14,15 @@
 #include "assets/BuiltInAssets.h"
 #include "assets/LZRW1KH.h"
 #include "platform/services/IconFile.h"
-#include "tests/assets/Bmp8.h"
+#include "tests/support/Bmp8.h"
+#include "tests/support/LittleEndian.h"
 
 namespace {
 
+using test_support::Le16;
+using test_support::Le32;
+using test_support::ReadBmp8;
+using test_support::TBmp8;
 using TRgb = std::array<uint8_t, 3>;
 constexpr TRgb kYellow = {255, 255, 0};
 

@@ -12,6 +12,7 @@
 #include "platform/backend/headless/ScriptedGlobalMemory.h"
 #include "platform/backend/headless/ScriptedWaveSystem.h"
 #include "platform/services/EventLoop.h"
+#include "platform/services/ServicesScope.h"
 
 namespace audio::testing {
 
@@ -22,17 +23,8 @@ using platform::headless::WaveCall;
 // test; streams are owned by `owner`.
 class ScriptedFixture : public ::testing::Test {
  protected:
-  ScriptedFixture() : loop(driver), owner(nullptr) {
-    platform::EventLoop::SetMain(&loop);
-    platform::SetWaveSystem(&wave);
-    platform::SetGlobalMemory(&memory);
-  }
-  ~ScriptedFixture() override {
-    owner.DestroyComponents();
-    platform::SetGlobalMemory(nullptr);
-    platform::SetWaveSystem(nullptr);
-    platform::EventLoop::SetMain(nullptr);
-  }
+  ScriptedFixture() : loop(driver), owner(nullptr) {}
+  ~ScriptedFixture() override { owner.DestroyComponents(); }
 
   void Dispatch() { loop.ProcessPending(); }
 
@@ -40,6 +32,7 @@ class ScriptedFixture : public ::testing::Test {
   platform::EventLoop loop;
   platform::headless::ScriptedWaveSystem wave;
   platform::headless::ScriptedGlobalMemory memory;
+  platform::ServicesScope services{{.Loop = &loop, .Wave = &wave, .Memory = &memory}};
   platform::TComponent owner;
 };
 

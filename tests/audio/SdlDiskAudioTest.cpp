@@ -149,7 +149,8 @@ TEST_F(SdlDiskAudioTest, PositionAdvancesWhileRunningAndIsZeroWhenStopped) {
   EXPECT_GT(outSeen.back(), outSeen.front());
   EXPECT_GT(inSeen.back(), inSeen.front());
   // The device counts what it has played: never more than the buffers handed back plus the
-  // one in progress.
+  // one in progress. A buffer is handed back once played, so take what was handed back by now.
+  loop->ProcessPending();
   EXPECT_LE(out->PositionSeconds(), (out->DoneCount() + 1) * SamplesPerBuffer / 22050.0);
 
   out->SetPaused(true);

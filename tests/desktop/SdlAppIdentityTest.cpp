@@ -4,10 +4,10 @@
 
 #include <SDL_syswm.h>
 
-#include <array>
 #include <cstdint>
-#include <cstdio>
 #include <string>
+
+#include "tests/support/Command.h"
 
 namespace platform::sdl {
 namespace {
@@ -16,19 +16,8 @@ constexpr const char* kAppId = "org.orlenvo.Orlenvo";
 
 // What xprop reports for one property of the window, as its own connection sees it.
 std::string Xprop(unsigned long windowId, const std::string& args) {
-  std::string command = "xprop -id " + std::to_string(windowId) + " " + args + " 2>&1";
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) {
-    return out;
-  }
-  std::array<char, 512> chunk{};
-  size_t n = 0;
-  while ((n = fread(chunk.data(), 1, chunk.size(), pipe)) > 0) {
-    out.append(chunk.data(), n);
-  }
-  pclose(pipe);
-  return out;
+  return test_support::CommandOutput("xprop -id " + std::to_string(windowId) + " " + args +
+                                     " 2>&1");
 }
 
 class SdlAppIdentityTest : public ::testing::Test {

@@ -12,11 +12,7 @@ if ! log=$(cmake --install "$build" --prefix "$prefix" 2>&1); then
   exit 1
 fi
 
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+source "$(dirname "$0")/check_helpers.sh"
 
 while IFS= read -r file; do
   [ -n "$file" ] || continue

@@ -9,11 +9,7 @@ rm -rf "$work"
 mkdir -p "$work/runtime"
 chmod 700 "$work/runtime"
 
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+source "$(dirname "$0")/check_helpers.sh"
 
 # Whole milliseconds since the epoch.
 now_ms() { date +%s%3N; }
@@ -29,21 +25,18 @@ start() {
   pid=$!
 }
 
+ended() { ! kill -0 "$pid" 2>/dev/null; }
 # Waits up to 20 s for the program to end; sets $status and $elapsed (ms), or fails.
 wait_end() {
-  local start_ms=$1 i
-  for i in $(seq 200); do
-    if ! kill -0 "$pid" 2>/dev/null; then
-      status=0
-      wait "$pid" || status=$?
-      elapsed=$(($(now_ms) - start_ms))
-      return 0
-    fi
-    sleep 0.1
-  done
-  kill -KILL "$pid" 2>/dev/null || true
-  wait "$pid" 2>/dev/null || true
-  return 1
+  local start_ms=$1
+  if ! wait_until 20 ended; then
+    kill -KILL "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    return 1
+  fi
+  status=0
+  wait "$pid" || status=$?
+  elapsed=$(($(now_ms) - start_ms))
 }
 
 no_display_case() {
@@ -89,13 +82,9 @@ if [ -n "${DISPLAY:-}" ]; then
     PULSE_SERVER="unix:$work/runtime/no-server" "$program" 2>"$work/no-sound.err" >/dev/null &
   pid=$!
   shown=
-  for i in $(seq 100); do
-    if xdotool search --onlyvisible --pid "$pid" >/dev/null 2>&1; then
-      shown=yes
-      break
-    fi
-    sleep 0.1
-  done
+  if wait_until 10 xdotool search --onlyvisible --pid "$pid" >/dev/null 2>&1; then
+    shown=yes
+  fi
   sleep 0.5
   kill -TERM "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true

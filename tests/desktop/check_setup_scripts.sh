@@ -6,11 +6,7 @@ set -euo pipefail
 source_dir=$1 work=$2
 export ORLENVO_JOBS=2
 
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+source "$(dirname "$0")/check_helpers.sh"
 
 # A fresh copy of the scripts around the stand-in project.
 fresh() {

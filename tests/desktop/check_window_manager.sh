@@ -8,38 +8,43 @@ program=$1 work=$2
 rm -rf "$work"
 mkdir -p "$work"
 
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+source "$(dirname "$0")/check_helpers.sh"
 
 # A display of our own, so that the window manager moves nobody else's windows.
 source "$(dirname "$0")/private_display.sh"
 start_private_display "$work/xvfb.log"
 openbox >"$work/openbox.log" 2>&1 &
 pids+=($!)
-for i in $(seq 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  sleep 0.1
-done
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+if ! wait_until 10 wm_running; then
+  cat "$work/openbox.log"
+  echo "openbox did not start"
+  exit 1
+fi
+# The first key typed through XTEST switches the server's keyboard, and openbox reloads its key
+# bindings on that change: a binding typed meanwhile goes to the window as a plain key. So one
+# harmless key first, then a request that openbox answers only once it has handled the change
+# (it handles its events in order): a desktop more, and back.
+desktops_are() { [ "$(xdotool get_num_desktops 2>/dev/null)" = "$1" ]; }
+xdotool key shift
+desktops=$(xdotool get_num_desktops)
+xdotool set_num_desktops $((desktops + 1))
+wait_until 5 desktops_are $((desktops + 1)) || fail "openbox did not take a desktop more"
+xdotool set_num_desktops "$desktops"
+wait_until 5 desktops_are "$desktops" || fail "openbox did not go back to $desktops desktops"
 
 class=org.orlenvo.Orlenvo
 # The program's shown windows, one id a line.
 shown() { xdotool search --onlyvisible --class "$class" 2>/dev/null || true; }
-# Waits until `shown` lists N windows; prints them.
-wait_shown() {
-  local n=$1 list i
-  for i in $(seq 150); do
-    list=$(shown)
-    if [ "$(grep -c . <<<"$list")" -eq "$n" ]; then
-      echo "$list"
-      return 0
-    fi
-    sleep 0.1
-  done
-  return 1
+# True when `shown` lists N windows, the window GONE (if given) not among them; sets $list. A
+# window that is asked to close is listed until the program has acted on it, which takes a
+# while on a loaded machine.
+shows() {
+  list=$(shown)
+  [ "$(grep -c . <<<"$list")" -eq "$1" ] && { [ -z "${2:-}" ] || ! grep -qxF "$2" <<<"$list"; }
 }
+# wait_shown N [GONE]: waits up to 15 s for `shows`; prints the windows.
+wait_shown() { wait_until 15 shows "$@" && echo "$list"; }
 size_of() { xwininfo -id "$1" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}'; }
 title_of() { xprop -id "$1" _NET_WM_NAME | sed -n 's/.* = "\(.*\)"$/\1/p'; }
 # The sizes in _NET_WM_ICON, in order: "32x32 16x16 ...".
@@ -52,18 +57,12 @@ close_by_wm() {
   xdotool windowactivate --sync "$1" >/dev/null 2>&1 || true
   xdotool key alt+F4
 }
+ended() { ! kill -0 "$pid" 2>/dev/null; }
 # Waits up to 10 s for the program to end; sets $status.
 wait_end() {
-  local i
-  for i in $(seq 100); do
-    if ! kill -0 "$pid" 2>/dev/null; then
-      status=0
-      wait "$pid" || status=$?
-      return 0
-    fi
-    sleep 0.1
-  done
-  return 1
+  wait_until 10 ended || return 1
+  status=0
+  wait "$pid" || status=$?
 }
 
 # The splash, then the main window; both closed by the window manager.
@@ -79,7 +78,7 @@ else
   [ "$sizes" = "32x32 16x16 22x22 24x24 48x48 64x64 128x128 256x256" ] ||
     fail "the splash's icon sizes are '$sizes'"
   close_by_wm "$splash"
-  if ! main=$(wait_shown 1) || [ "$(size_of "$main")" != 167x170 ]; then
+  if ! main=$(wait_shown 1 "$splash") || [ "$(size_of "$main")" != 167x170 ]; then
     fail "closing the splash did not lead to the main window"
   else
     [ "$(title_of "$main")" = Orlenvo ] || fail "the main window is called '$(title_of "$main")'"
@@ -91,7 +90,9 @@ else
     fi
   fi
 fi
+# Gone before the next run, so that its windows are not taken for the next run's.
 kill "$pid" 2>/dev/null || true
+wait_end || { kill -KILL "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; }
 
 # A message box over the main window: a failed playback device, then Play.
 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/full SDL_DISKAUDIOFILEIN=/dev/zero \
@@ -119,7 +120,7 @@ else
     fi
     xdotool windowactivate --sync "$box" >/dev/null 2>&1 || true
     xdotool key Return
-    wait_shown 1 >/dev/null || fail "Return did not close the box"
+    wait_shown 1 "$box" >/dev/null || fail "Return did not close the box"
   fi
   close_by_wm "$main"
   wait_end || fail "the program did not end after the message box"

@@ -2,7 +2,7 @@
 # display number far from the usual ones (another client there would move our pointer),
 # exports DISPLAY and adds the server's pid to `pids`. Every process a check adds to `pids`
 # is ended when the check exits.
-#   start_private_display LOG_FILE
+#   start_private_display LOG_FILE [WIDTHxHEIGHT]
 pids=()
 end_private_processes() {
   local pid
@@ -11,17 +11,21 @@ end_private_processes() {
 trap end_private_processes EXIT
 
 start_private_display() {
-  local log=$1 n i
+  local log=$1 size=${2:-1024x768} n i
   for n in $(shuf -i 400-899 -n 40); do
     [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$log" 2>&1 &
+    # -noreset: else the server resets when its last client leaves, refusing who comes then.
+    Xvfb ":$n" -screen 0 "${size}x24" -nolisten tcp -noreset >"$log" 2>&1 &
     pids+=($!)
     for i in $(seq 50); do
-      if DISPLAY=":$n" xdpyinfo >/dev/null 2>&1; then
+      kill -0 "${pids[-1]}" 2>/dev/null || break  # taken meanwhile: try another
+      # Answering, and ours: a check that took the number meanwhile would answer too. The lock
+      # file holds the pid of the server that has the number.
+      if [ "$(tr -d ' \n' 2>/dev/null <"/tmp/.X$n-lock")" = "${pids[-1]}" ] &&
+        DISPLAY=":$n" xdpyinfo >/dev/null 2>&1; then
         export DISPLAY=":$n"
         return 0
       fi
-      kill -0 "${pids[-1]}" 2>/dev/null || break  # taken meanwhile: try another
       sleep 0.1
     done
   done

@@ -1,9 +1,20 @@
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <wayland-server.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/backend/sdl/SdlDisplayScale.h"
+#include "platform/backend/sdl/WaylandOutputScale.h"
 #include "platform/services/DisplayScale.h"
 #include "platform/services/FontEngine.h"
 #include "platform/services/ScaledImage.h"
@@ -68,6 +79,228 @@ TEST(DisplayScaleTest, XftDpiIsReadFromTheDesktopsResourceText) {
   EXPECT_EQ(sdl::XResourceValue("", "Xft.dpi"), std::nullopt);
   EXPECT_EQ(sdl::XResourceValue(nullptr, "Xft.dpi"), std::nullopt);
   EXPECT_EQ(sdl::XResourceValue("::: not resources\n\x01\x02", "Xft.dpi"), std::nullopt);
+}
+
+TEST(DisplayScaleTest, SurfacesDeclareTheOutputsScaleOnlyWhenTheirPixelsFillItsPointsExactly) {
+  struct Case {
+    int Scale;
+    std::optional<int> Output;
+    int Surface;
+  };
+  for (const Case& c :
+       {Case{2, 2, 2}, Case{4, 2, 2}, Case{6, 3, 3}, Case{3, 2, 1}, Case{1, 2, 1}, Case{2, 1, 1},
+        Case{2, {}, 1}, Case{8, 16, 1}, Case{2, 0, 1}, Case{2, -2, 1}}) {
+    EXPECT_EQ(sdl::SurfaceScaleFor(c.Scale, c.Output), c.Surface)
+        << "scale " << c.Scale << ", output " << c.Output.value_or(0);
+  }
+}
+
+// A socket path of its own in a fresh directory, removed at the end.
+class SocketDir {
+ public:
+  SocketDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "orlenvo-wl-XXXXXX").string();
+    if (mkdtemp(pattern.data()) != nullptr) {
+      dir_ = pattern;
+    }
+  }
+  ~SocketDir() {
+    if (!dir_.empty()) {
+      std::error_code ignored;
+      std::filesystem::remove_all(dir_, ignored);
+    }
+  }
+  std::string Path() const { return dir_.empty() ? std::string() : dir_ + "/compositor"; }
+
+ private:
+  std::string dir_;
+};
+
+// A listening socket at `path`, or -1.
+int Listen(const std::string& path) {
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (fd < 0 || path.empty() || path.size() >= sizeof(address.sun_path)) {
+    if (fd >= 0) {
+      close(fd);
+    }
+    return -1;
+  }
+  path.copy(address.sun_path, path.size());
+  if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 || listen(fd, 8) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// A compositor with nothing but outputs, served on a thread of its own.
+class FakeCompositor {
+ public:
+  struct Output {
+    int X, Y, Scale;
+    uint32_t Version;  // the highest it offers
+  };
+
+  explicit FakeCompositor(std::vector<Output> outputs) : outputs_(std::move(outputs)) {
+    display_ = wl_display_create();
+    int fd = Listen(socket_.Path());
+    if (display_ == nullptr || fd < 0 || wl_display_add_socket_fd(display_, fd) != 0) {
+      if (fd >= 0) {
+        close(fd);
+      }
+      return;
+    }
+    for (Output& output : outputs_) {
+      wl_global_create(display_, &wl_output_interface, static_cast<int>(output.Version), &output,
+                       Bind);
+    }
+    serving_ = std::thread([this] {
+      wl_event_loop* loop = wl_display_get_event_loop(display_);
+      while (!stop_) {
+        wl_event_loop_dispatch(loop, 10);
+        wl_display_flush_clients(display_);
+      }
+    });
+  }
+  ~FakeCompositor() {
+    stop_ = true;
+    if (serving_.joinable()) {
+      serving_.join();
+    }
+    if (display_ != nullptr) {
+      // A client whose hang-up the loop has not seen yet is still there.
+      wl_display_destroy_clients(display_);
+      wl_display_destroy(display_);
+    }
+  }
+  bool Serving() const { return serving_.joinable(); }
+  std::string Path() const { return socket_.Path(); }
+
+ private:
+  static void Release(wl_client* /*client*/, wl_resource* resource) {
+    wl_resource_destroy(resource);
+  }
+  static void Bind(wl_client* client, void* data, uint32_t version, uint32_t id) {
+    static const struct wl_output_interface kRequests = {Release};
+    const auto* output = static_cast<const Output*>(data);
+    wl_resource* resource =
+        wl_resource_create(client, &wl_output_interface, static_cast<int>(version), id);
+    if (resource == nullptr) {
+      wl_client_post_no_memory(client);
+      return;
+    }
+    wl_resource_set_implementation(resource, &kRequests, nullptr, nullptr);
+    wl_output_send_geometry(resource, output->X, output->Y, 600, 340, WL_OUTPUT_SUBPIXEL_UNKNOWN,
+                            "Test", "Screen", WL_OUTPUT_TRANSFORM_NORMAL);
+    wl_output_send_mode(resource, WL_OUTPUT_MODE_CURRENT, 2560, 1440, 60000);
+    if (version >= 2) {
+      wl_output_send_scale(resource, output->Scale);
+      wl_output_send_done(resource);
+    }
+  }
+
+  SocketDir socket_;
+  std::vector<Output> outputs_;
+  wl_display* display_ = nullptr;
+  std::atomic<bool> stop_{false};
+  std::thread serving_;
+};
+
+constexpr std::chrono::milliseconds kWait(2000);
+
+TEST(WaylandOutputScaleTest, EveryOutputIsReadWithItsCornerAndScaleInTheOrderAnnounced) {
+  FakeCompositor compositor({{0, 0, 2, 2},
+                             {2560, 0, 3, 4},       // offers more than is asked for
+                             {0, 1440, 5, 1},       // the first version has no scale: 1
+                             {-1280, 0, 0, 3},      // no scale the protocol allows: none said
+                             {5120, 0, 1000, 2}});  // held in range later, by the choice
+  ASSERT_TRUE(compositor.Serving());
+  std::optional<std::vector<sdl::WaylandOutput>> outputs =
+      sdl::ReadWaylandOutputs(compositor.Path().c_str(), kWait);
+  ASSERT_TRUE(outputs.has_value());
+  ASSERT_EQ(outputs->size(), 5u);
+  const std::optional<int> scales[] = {2, 3, 1, std::nullopt, 1000};
+  const int corners[][2] = {{0, 0}, {2560, 0}, {0, 1440}, {-1280, 0}, {5120, 0}};
+  for (size_t i = 0; i < outputs->size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ((*outputs)[i].Scale, scales[i]);
+    EXPECT_EQ((*outputs)[i].X, corners[i][0]);
+    EXPECT_EQ((*outputs)[i].Y, corners[i][1]);
+  }
+  EXPECT_EQ(
+      ChooseDisplayScale({nullptr, static_cast<double>(*(*outputs)[4].Scale), nullptr, {}}).Scale,
+      kMaxDisplayScale);
+
+  // A compositor with very many outputs: only the first few are taken.
+  std::vector<FakeCompositor::Output> many;
+  for (int i = 0; i < 40; ++i) {
+    many.push_back({i * 100, 0, 2, 2});
+  }
+  FakeCompositor crowded(many);
+  ASSERT_TRUE(crowded.Serving());
+  outputs = sdl::ReadWaylandOutputs(crowded.Path().c_str(), kWait);
+  ASSERT_TRUE(outputs.has_value());
+  EXPECT_EQ(outputs->size(), sdl::kMaxWaylandOutputs);
+}
+
+TEST(WaylandOutputScaleTest, TheScaleIsThatOfTheOutputAtTheFirstDisplaysCornerElseTheFirst) {
+  const std::vector<sdl::WaylandOutput> outputs{{0, 0, 1}, {1920, 0, 2}, {0, 1080, {}}};
+  using Corner = std::optional<std::pair<int, int>>;
+  EXPECT_EQ(sdl::ScaleOfOutputAt(outputs, Corner({1920, 0})), 2);
+  EXPECT_EQ(sdl::ScaleOfOutputAt(outputs, Corner({0, 0})), 1);
+  EXPECT_EQ(sdl::ScaleOfOutputAt(outputs, Corner({0, 1080})), std::nullopt);
+  EXPECT_EQ(sdl::ScaleOfOutputAt(outputs, Corner({7, 7})), 1);
+  EXPECT_EQ(sdl::ScaleOfOutputAt(outputs, std::nullopt), 1);
+  EXPECT_EQ(sdl::ScaleOfOutputAt({}, Corner({0, 0})), std::nullopt);
+}
+
+TEST(WaylandOutputScaleTest, NoCompositorOrNoAnswerInTimeSaysNothingAndDoesNotHang) {
+  // Nobody at the socket's place.
+  SocketDir nobody;
+  EXPECT_EQ(sdl::ReadWaylandOutputs(nobody.Path().c_str(), kWait), std::nullopt);
+
+  // One that takes the connection and never answers: given up on after the time allowed.
+  SocketDir silent;
+  int fd = Listen(silent.Path());
+  ASSERT_GE(fd, 0);
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(sdl::ReadWaylandOutputs(silent.Path().c_str(), std::chrono::milliseconds(200)),
+            std::nullopt);
+  // A hang check only: the limit is 200 ms.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+
+  // One that answers with bytes that are no message, and one that hangs up at once.
+  for (bool hangUp : {false, true}) {
+    SCOPED_TRACE(hangUp ? "hangs up" : "answers nonsense");
+    SocketDir place;
+    int listening = Listen(place.Path());
+    ASSERT_GE(listening, 0);
+    std::thread peer([listening, hangUp] {
+      int client = accept(listening, nullptr, nullptr);
+      if (client >= 0 && !hangUp) {
+        const unsigned char junk[] = {1, 0, 0, 0, 0xFF, 0xFF, 0x07, 0x00, 0xDE, 0xAD, 0xBE, 0xEF};
+        for (int i = 0; i < 8; ++i) {
+          // The reader may have hung up already: that must not end the test.
+          if (send(client, junk, sizeof(junk), MSG_NOSIGNAL) < 0) {
+            break;
+          }
+        }
+        // Kept open until the reader is done: only the bytes may end it.
+        char byte;
+        while (read(client, &byte, 1) > 0) {
+        }
+      }
+      if (client >= 0) {
+        close(client);
+      }
+    });
+    EXPECT_EQ(sdl::ReadWaylandOutputs(place.Path().c_str(), kWait), std::nullopt);
+    peer.join();
+    close(listening);
+  }
+  close(fd);
 }
 
 TEST(ScaledImageTest, EveryPixelBecomesAnExactBlockOfTheAreaClippedToTheImage) {

@@ -6,19 +6,13 @@
 #include "platform/components/ImgList.h"
 #include "platform/services/BmpCodec.h"
 #include "platform/services/FontEngine.h"
+#include "tests/support/LittleEndian.h"
 
 namespace platform {
 namespace {
 
-void Put16(std::vector<uint8_t>& b, size_t at, uint16_t v) {
-  b[at] = static_cast<uint8_t>(v);
-  b[at + 1] = static_cast<uint8_t>(v >> 8);
-}
-void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) {
-    b[at + i] = static_cast<uint8_t>(v >> (8 * i));
-  }
-}
+using test_support::Put16;
+using test_support::Put32;
 
 // A 3 x 2 BMP of 8 bits per pixel, written out by hand: palette black, red, green, blue; top
 // row indexes 1 2 3, bottom row 0 1 0; rows bottom-up, padded to 4 bytes.

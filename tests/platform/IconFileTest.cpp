@@ -7,17 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/LittleEndian.h"
+
 namespace platform {
 namespace {
 
-void Put16(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-  b[at] = static_cast<uint8_t>(v);
-  b[at + 1] = static_cast<uint8_t>(v >> 8);
-}
-void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-  Put16(b, at, v & 0xFFFF);
-  Put16(b, at + 2, v >> 16);
-}
+using test_support::Put16;
+using test_support::Put32;
 
 // An icon file with one 2 x 2 image at 4 bits per pixel: top row red, blue; bottom row
 // white, black; the mask makes the top right pixel transparent.

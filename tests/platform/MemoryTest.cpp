@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/backend/sdl/SystemMemory.h"
-#include "platform/services/Memory.h"
+#include "platform/services/PageRelease.h"
 
 namespace platform {
 namespace {

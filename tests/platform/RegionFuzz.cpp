@@ -4,14 +4,12 @@
 #include <vector>
 
 #include "platform/services/Regions.h"
+#include "tests/support/LittleEndian.h"
 
 namespace {
 
-int32_t At(const uint8_t* data, size_t offset) {
-  return static_cast<int32_t>(static_cast<uint32_t>(data[offset]) |
-                              (static_cast<uint32_t>(data[offset + 1]) << 8) |
-                              (static_cast<uint32_t>(data[offset + 2]) << 16) |
-                              (static_cast<uint32_t>(data[offset + 3]) << 24));
+int32_t At(std::span<const uint8_t> data, size_t offset) {
+  return static_cast<int32_t>(test_support::Le32(data, offset));
 }
 
 bool InAny(const std::vector<platform::TRect>& rects, int x, int y) {
@@ -25,7 +23,8 @@ bool InAny(const std::vector<platform::TRect>& rects, int x, int y) {
 // or none; it never reads outside the bytes. A region made covers the union of the data's
 // rectangles: their corners lie in it, and its own corners lie in one of them.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  auto region = platform::TRegion::FromRgnData(std::span<const uint8_t>(data, size));
+  const std::span<const uint8_t> input(data, size);
+  auto region = platform::TRegion::FromRgnData(input);
   if (!region) {
     return 0;
   }
@@ -35,11 +34,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     __builtin_trap();  // what is written is banded and reads back the same
   }
   // The region was made, so the header holds nCount rectangles.
-  const auto count = static_cast<size_t>(static_cast<uint32_t>(At(data, 8)));
+  const auto count = static_cast<size_t>(static_cast<uint32_t>(At(input, 8)));
   std::vector<platform::TRect> given;
   for (size_t i = 0; i < count; ++i) {
     const size_t at = platform::TRegion::kHeaderSize + 16 * i;
-    platform::TRect r{At(data, at), At(data, at + 4), At(data, at + 8), At(data, at + 12)};
+    platform::TRect r{At(input, at), At(input, at + 4), At(input, at + 8), At(input, at + 12)};
     if (!r.IsEmpty()) {
       given.push_back(r);
     }

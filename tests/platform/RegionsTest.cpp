@@ -9,15 +9,14 @@
 #include "platform/services/Regions.h"
 #include "platform/services/RegionsUnion.h"
 #include "tests/platform/GuiFixtures.h"
+#include "tests/support/LittleEndian.h"
+#include "tests/support/RegionBytes.h"
 
 namespace platform {
 namespace {
 
-void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) {
-    b[at + i] = static_cast<uint8_t>(v >> (8 * i));
-  }
-}
+using test_support::MakeRgnData;
+using test_support::Put32;
 
 // Two bands: (0,0)-(10,2) and (2,2)-(8,5).
 const std::vector<uint8_t> kTwoBands = {
@@ -84,24 +83,6 @@ TEST(RegionTest, InvalidDataMakesNoRegion) {
   }
 }
 
-// RGNDATA bytes for rectangles in the order given; rcBound is left 0, as it is not read.
-std::vector<uint8_t> RgnData(const std::vector<TRect>& rects) {
-  std::vector<uint8_t> b(TRegion::kHeaderSize + 16 * rects.size());
-  Put32(b, 0, TRegion::kHeaderSize);
-  Put32(b, 4, 1);
-  Put32(b, 8, static_cast<uint32_t>(rects.size()));
-  Put32(b, 12, static_cast<uint32_t>(16 * rects.size()));
-  for (size_t i = 0; i < rects.size(); ++i) {
-    const TRect& r = rects[i];
-    size_t at = TRegion::kHeaderSize + 16 * i;
-    Put32(b, at, static_cast<uint32_t>(r.Left));
-    Put32(b, at + 4, static_cast<uint32_t>(r.Top));
-    Put32(b, at + 8, static_cast<uint32_t>(r.Right));
-    Put32(b, at + 12, static_cast<uint32_t>(r.Bottom));
-  }
-  return b;
-}
-
 // Top to bottom; within a band (equal top and bottom) left to right, apart; bands apart.
 bool Banded(const std::vector<TRect>& rects) {
   for (size_t i = 1; i < rects.size(); ++i) {
@@ -165,7 +146,7 @@ TEST(RegionTest, EmptyRectanglesAreSkippedAndAnyOrderIsBanded) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<uint8_t> bytes = RgnData(c.given);
+    std::vector<uint8_t> bytes = MakeRgnData(c.given);
     std::optional<TRegion> region = TRegion::FromRgnData(bytes);
     ASSERT_TRUE(region);
     EXPECT_EQ(region->Rects(), c.banded);
@@ -188,7 +169,7 @@ TEST(RegionTest, RectanglesInAnyOrderMakeTheirUnion) {
     }
     bool anyArea =
         std::any_of(given.begin(), given.end(), [](const TRect& r) { return !r.IsEmpty(); });
-    std::optional<TRegion> region = TRegion::FromRgnData(RgnData(given));
+    std::optional<TRegion> region = TRegion::FromRgnData(MakeRgnData(given));
     ASSERT_EQ(region.has_value(), anyArea) << round;
     if (region) {
       SCOPED_TRACE(round);

@@ -6,6 +6,7 @@
 
 #include "platform/backend/sdl/SdlLoopDriver.h"
 #include "platform/services/EventLoop.h"
+#include "tests/support/Command.h"
 
 namespace platform::sdl {
 namespace {
@@ -77,14 +78,14 @@ TEST_F(SdlLoopDriverOnX11Test, TimerTicksNoEarlierThanItsInterval) {
 }
 
 TEST_F(SdlLoopDriverOnX11Test, InputEndsAWaitLongBeforeTheTimerIsDue) {
-  ASSERT_EQ(std::system("xdotool mousemove 500 500"), 0);
+  ASSERT_TRUE(test_support::Succeeds("xdotool mousemove 500 500"));
   loop->ProcessPending();
   moved = false;
   loop->AddTimer(10000, [] {});
   // The pointer comes into the window while the loop sleeps on the timer.
   std::thread user([] {
     std::this_thread::sleep_for(100ms);
-    EXPECT_EQ(std::system("xdotool mousemove 30 30"), 0);
+    EXPECT_TRUE(test_support::Succeeds("xdotool mousemove 30 30"));
   });
   Micros start = driver->Now();
   loop->RunUntil([&] { return moved || driver->Now() - start > 20s; });

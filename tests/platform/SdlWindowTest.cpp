@@ -9,15 +9,17 @@
 #include "platform/components/Forms.h"
 #include "platform/services/Regions.h"
 #include "tests/platform/GuiFixtures.h"
-#include "tests/platform/X11Screen.h"
+#include "tests/support/Command.h"
+#include "tests/support/Screenshot.h"
 
 namespace platform {
 namespace {
 
 using platform::testing::AddProbe;
 using platform::testing::MakeForm;
-using platform::testing::Screenshot;
 using platform::testing::TProbe;
+using test_support::GrabScreen;
+using test_support::Screenshot;
 using namespace std::chrono_literals;
 
 // Real windows on the X server that the test run provides (Xvfb, no window manager).
@@ -46,7 +48,7 @@ class SdlWindowTest : public ::testing::Test {
     std::atomic<bool> done{false};
     int status = -1;
     std::thread runner([&] {
-      status = std::system(command.c_str());
+      status = test_support::RunCommand(command);
       done = true;
     });
     while (!done) {
@@ -80,7 +82,7 @@ TEST_F(SdlWindowTest, ShapedBorderlessWindowShowsWhatLiesBeneathOutsideItsShape)
   Settle();
   shaped->Canvas()->SetPixel(5, 5, clLime);
   Settle(100ms);
-  Screenshot shot = Screenshot::Take("sdl_shaped_window");
+  Screenshot shot = GrabScreen("sdl_shaped_window");
   ASSERT_TRUE(shot.Valid());
   EXPECT_EQ(shot.At(100 + 2, 100 + 2), static_cast<uint32_t>(clRed));       // inside, bar
   EXPECT_EQ(shot.At(100 + 5, 100 + 5), static_cast<uint32_t>(clLime));      // drawn straight on
@@ -120,7 +122,7 @@ TEST_F(SdlWindowTest, DraggingTheSurfaceMovesTheWindowAndAButtonPressDoesNot) {
   SDL_GetWindowPosition(env->Windows().NativeHandle(form->Handle()), &x, &y);
   EXPECT_EQ(x, 250);
   EXPECT_EQ(y, 235);
-  Screenshot shot = Screenshot::Take();
+  Screenshot shot = GrabScreen();
   EXPECT_EQ(shot.At(252, 237), static_cast<uint32_t>(clRed));
   EXPECT_EQ(shot.At(202, 202), static_cast<uint32_t>(clBlue));
 
@@ -151,8 +153,8 @@ TEST_F(SdlWindowTest, MessageBoxShowsItsTextWhileTheLoopGoesOn) {
       // Look while the box is up, from beside the loop; then close it from the keyboard (with
       // no window manager the keys go to the window under the pointer).
       std::this_thread::sleep_for(400ms);
-      shot = Screenshot::Take("sdl_message_box");
-      EXPECT_EQ(std::system("xdotool mousemove 512 370 sleep 0.1 key Return"), 0);
+      shot = GrabScreen("sdl_message_box");
+      EXPECT_TRUE(test_support::Succeeds("xdotool mousemove 512 370 sleep 0.1 key Return"));
     });
   });
   ShowMessage("Audio Out failed because: \r\nNo sound device is available.");

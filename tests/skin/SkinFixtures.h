@@ -1,19 +1,18 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
-#include <span>
 #include <vector>
 
 #include "platform/components/Graphics.h"
-#include "platform/services/Types.h"
+#include "tests/support/Bmp8.h"
+#include "tests/support/RegionBytes.h"
 
 namespace skin::test {
 
-// Bytes of an 8-bit palettised BMP (40-byte header, 256 palette entries, bottom-up rows),
-// the format of the program's artwork. `index` gives each pixel's palette entry.
-std::vector<uint8_t> MakeBmp8(int width, int height, const std::vector<platform::TColor>& palette,
-                              const std::function<uint8_t(int x, int y)>& index);
+// Pictures in the format of the program's artwork, and shapes as surfaces store them.
+using test_support::MakeBmp8;
+using test_support::MakeMaskValue;
+using test_support::MakeRgnData;
 
 // The colours of the test strip: one per look's image, and the key colour of every image.
 constexpr platform::TColor kKey = platform::RGB(255, 255, 0);
@@ -32,10 +31,5 @@ std::vector<uint8_t> MakeStrip(int width, int height, int count = 4);
 
 // A picture filled with one colour.
 std::vector<uint8_t> MakePlain(int width, int height, platform::TColor color);
-
-// RGNDATA bytes for a list of rectangles (rcBound computed), and a stored `Mask2` value: the
-// count as 4 little-endian bytes, then the region data.
-std::vector<uint8_t> MakeRgnData(const std::vector<platform::TRect>& rects);
-std::vector<uint8_t> MakeMaskValue(std::span<const uint8_t> regionData);
 
 }  // namespace skin::test

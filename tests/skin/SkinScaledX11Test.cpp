@@ -1,20 +1,18 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <cstdlib>
-#include <functional>
 #include <memory>
 #include <string>
-#include <thread>
+#include <vector>
 
-#include "platform/backend/sdl/SdlEnvironment.h"
 #include "platform/components/Forms.h"
 #include "skin/CoolButton.h"
 #include "skin/CoolForm.h"
-#include "tests/platform/OwnDisplay.h"
 #include "tests/skin/SkinFixtures.h"
-#include "tests/skin/X11Screen.h"
+#include "tests/skin/SkinX11Fixture.h"
+#include "tests/support/Command.h"
+#include "tests/support/OwnDisplay.h"
+#include "tests/support/Screenshot.h"
 
 // A skinned window on a dense screen: an X server of 2048 x 1536 whose desktop says 192 dots
 // per inch, so the SDL backend shows everything at scale 2 while the window works in its own
@@ -26,26 +24,15 @@ namespace {
 using platform::TColor;
 using platform::TForm;
 using platform::TRect;
-using test::GrabScreen;
-using test::ScreenShot;
-using test::Xdotool;
+using test::ScreenPoint;
+using test::Screenshot;
 
 constexpr int kScale = 2;
 constexpr int kLeft = 300;  // in the program's pixels
 constexpr int kTop = 200;
-constexpr int kWidth = 40;
-constexpr int kHeight = 30;
-const std::vector<TRect> kShape{{5, 0, 35, 10}, {0, 10, 40, 20}, {10, 20, 30, 30}};
+constexpr int kWidth = test::kX11Width;
+constexpr int kHeight = test::kX11Height;
 const TRect kButton = platform::Bounds(12, 11, 16, 6);
-
-bool InShape(int x, int y) {
-  for (const TRect& r : kShape) {
-    if (r.Contains(x, y)) {
-      return true;
-    }
-  }
-  return false;
-}
 
 // A picture in which neighbouring pixels differ, so a block that is off by one shows.
 uint8_t IndexAt(int x, int y) {
@@ -59,78 +46,52 @@ TColor PictureAt(int x, int y) {
   return PaletteColor(IndexAt(x, y));
 }
 
-std::string At(int screenX, int screenY) {
-  return std::to_string(screenX) + " " + std::to_string(screenY);
-}
-
 // The middle of the block of the program's pixel (x, y) on the screen.
 std::string OnScreen(int x, int y) {
-  return At(x * kScale + kScale / 2, y * kScale + kScale / 2);
+  return ScreenPoint(x * kScale + kScale / 2, y * kScale + kScale / 2);
 }
 
-class SkinScaledOnX11 : public ::testing::Test {
+class SkinScaledOnX11 : public test::SkinX11Fixture {
  protected:
   void SetUp() override {
-    if (std::system("command -v Xvfb >/dev/null && command -v xprop >/dev/null") != 0) {
+    if (!test_support::Succeeds("command -v Xvfb >/dev/null && command -v xprop >/dev/null")) {
       GTEST_SKIP() << "needs Xvfb and xprop";
     }
     unsetenv("ORLENVO_SCALE");
     unsetenv("GDK_SCALE");
-    display = std::make_unique<platform::testing::OwnDisplay>(2048, 1536, "Xft.dpi:\t192");
+    display = std::make_unique<test_support::OwnDisplay>(2048, 1536, "Xft.dpi:\t192");
     ASSERT_FALSE(display->Name().empty());
-    env = std::make_unique<platform::sdl::SdlEnvironment>();
-    Xdotool("mousemove 5 5");
+    StartBackend();
   }
   void TearDown() override {
-    env.reset();
+    SkinX11Fixture::TearDown();
     display.reset();
   }
 
-  void WhileLooping(const std::function<void()>& work) {
-    std::atomic<bool> done{false};
-    platform::EventLoop& loop = env->Loop();
-    const platform::TimerId tick = loop.AddTimer(10, [] {});
-    std::thread helper([&] {
-      work();
-      done = true;
-      env->Driver().Wake();
-    });
-    loop.RunUntil([&] { return done.load(); });
-    helper.join();
-    loop.RemoveTimer(tick);
-  }
-
-  static void Pause() { std::this_thread::sleep_for(std::chrono::milliseconds(80)); }
-
-  // The window's screen rectangle and a margin around it, once the picture shows at (left,
-  // top) in the program's pixels; an empty shot after 5 s.
-  ScreenShot ShotOfWindowAt(int left, int top) {
-    ScreenShot shot;
-    WhileLooping([&] {
-      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-      do {
-        shot = GrabScreen(left * kScale, top * kScale, kWidth * kScale, kHeight * kScale);
-        if (shot.At(2 * kScale, 15 * kScale) == static_cast<uint32_t>(PictureAt(2, 15)) &&
-            shot.At(0, 0) == 0xFFFFFF) {
-          return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      } while (std::chrono::steady_clock::now() < deadline);
-      shot = {};
-    });
-    return shot;
+  // The window's screen rectangle once the picture shows at (left, top) in the program's
+  // pixels; an empty shot after 5 s.
+  Screenshot ShotOfWindowAt(int left, int top) {
+    Screenshot shot;
+    const bool shown = ScreenShows(
+        left * kScale, top * kScale, kWidth * kScale, kHeight * kScale,
+        [](const Screenshot& s) {
+          return s.At(2 * kScale, 15 * kScale) == static_cast<uint32_t>(PictureAt(2, 15)) &&
+                 s.At(0, 0) == 0xFFFFFF;
+        },
+        &shot);
+    return shown ? shot : Screenshot{};
   }
 
   // Screen pixels of the window's rectangle that differ from the picture in 2 x 2 blocks
   // inside the shape and from the white beneath outside it.
-  static int Mismatches(const ScreenShot& shot) {
+  static int Mismatches(const Screenshot& shot) {
     int wrong = 0;
     for (int y = 0; y < kHeight * kScale; ++y) {
       for (int x = 0; x < kWidth * kScale; ++x) {
         const int px = x / kScale;
         const int py = y / kScale;
         const uint32_t expected =
-            InShape(px, py) ? static_cast<uint32_t>(PictureAt(px, py)) : 0xFFFFFFu;
+            test::InX11Shape(px, py) ? static_cast<uint32_t>(PictureAt(px, py)) : 0xFFFFFFu;
         wrong += shot.At(x, y) != expected ? 1 : 0;
       }
     }
@@ -138,25 +99,14 @@ class SkinScaledOnX11 : public ::testing::Test {
   }
 
   TForm* ShowSkinned() {
-    auto* form = new TForm(platform::Application);
-    form->BeginLoading();
-    form->SetBounds(kLeft, kTop, kWidth, kHeight);
-    auto* surface = new TCoolForm(form);
-    surface->SetParent(form);
     std::vector<TColor> palette;
     for (int i = 0; i < 256; ++i) {
       palette.push_back(PaletteColor(i));
     }
-    surface->Picture()->LoadFromBytes(test::MakeBmp8(kWidth, kHeight, palette, IndexAt));
-    EXPECT_TRUE(platform::ReadBinaryProperty(*surface, "Mask2",
-                                             test::MakeMaskValue(test::MakeRgnData(kShape))));
-    form->EndLoading();
-    form->Show();
-    return form;
+    return ShowShaped(kLeft, kTop, test::MakeBmp8(kWidth, kHeight, palette, IndexAt));
   }
 
-  std::unique_ptr<platform::testing::OwnDisplay> display;
-  std::unique_ptr<platform::sdl::SdlEnvironment> env;
+  std::unique_ptr<test_support::OwnDisplay> display;
 };
 
 TEST_F(SkinScaledOnX11, TheProgramSeesAScreenHalfAsLargeAndItsWindowShowsInExactBlocks) {
@@ -164,14 +114,11 @@ TEST_F(SkinScaledOnX11, TheProgramSeesAScreenHalfAsLargeAndItsWindowShowsInExact
   EXPECT_EQ(platform::Screen->Width(), 1024);
   EXPECT_EQ(platform::Screen->Height(), 768);
   ShowSkinned();
-  ScreenShot shot = ShotOfWindowAt(kLeft, kTop);
+  Screenshot shot = ShotOfWindowAt(kLeft, kTop);
   ASSERT_GT(shot.Width, 0) << "the window did not show at twice its place";
   EXPECT_EQ(Mismatches(shot), 0);
   // The pointer's position comes in the program's pixels.
-  WhileLooping([] {
-    Xdotool("mousemove " + At(2 * kLeft + 7, 2 * kTop + 9));
-    Pause();
-  });
+  PointerTo(ScreenPoint(2 * kLeft + 7, 2 * kTop + 9));
   EXPECT_EQ(platform::GetCursorPos(), (platform::TPoint{kLeft + 3, kTop + 4}));
 }
 
@@ -186,26 +133,19 @@ TEST_F(SkinScaledOnX11, TheButtonsPointerTestAndPressWorkInTheProgramsPixels) {
   ASSERT_GT(ShotOfWindowAt(kLeft, kTop).Width, 0);
   bool overKey = true;
   bool overImage = false;
-  WhileLooping([&] {
-    // The lower block row of the image's last row: still the key colour, so off the image.
-    Xdotool("mousemove " +
-            At((kLeft + kButton.Left + 5) * kScale + 1, (kTop + kButton.Bottom - 1) * kScale + 1));
-    Pause();
-  });
+  // The lower block row of the image's last row: still the key colour, so off the image.
+  PointerTo(ScreenPoint((kLeft + kButton.Left + 5) * kScale + 1,
+                        (kTop + kButton.Bottom - 1) * kScale + 1));
   overKey = button->MouseOnImage();
-  WhileLooping([&] {
-    // The upper block row of the row above it: on the image.
-    Xdotool("mousemove " +
-            At((kLeft + kButton.Left + 5) * kScale, (kTop + kButton.Bottom - 2) * kScale));
-    Pause();
-  });
+  // The upper block row of the row above it: on the image.
+  PointerTo(ScreenPoint((kLeft + kButton.Left + 5) * kScale, (kTop + kButton.Bottom - 2) * kScale));
   overImage = button->MouseOnImage();
   EXPECT_FALSE(overKey);
   EXPECT_TRUE(overImage);
   WhileLooping([] {
-    Xdotool("mousedown 1");
+    test_support::Xdotool("mousedown 1");
     Pause();
-    Xdotool("mouseup 1");
+    test_support::Xdotool("mouseup 1");
     Pause();
   });
   EXPECT_EQ(clicks, 1);
@@ -215,29 +155,16 @@ TEST_F(SkinScaledOnX11, TheButtonsPointerTestAndPressWorkInTheProgramsPixels) {
 TEST_F(SkinScaledOnX11, ADragMovesTheWindowAsFarAsThePointerWent) {
   TForm* form = ShowSkinned();
   ASSERT_GT(ShotOfWindowAt(kLeft, kTop).Width, 0);
-  WhileLooping([] {
-    Xdotool("mousemove " + OnScreen(kLeft + 20, kTop + 15));
-    Pause();
-    Xdotool("mousedown 1");
-    Pause();
-    Xdotool("mousemove_relative -- 20 10");
-    Pause();
-    Xdotool("mousemove_relative -- 50 -6");
-    Pause();
-    Xdotool("mousemove_relative -- -10 28");
-    Pause();
-    Xdotool("mouseup 1");
-    Pause();
-  });
+  Drag(OnScreen(kLeft + 20, kTop + 15), {{20, 10}, {50, -6}, {-10, 28}});
   // 60 by 32 screen pixels: 30 by 16 of the program's.
   EXPECT_EQ(form->Left(), kLeft + 30);
   EXPECT_EQ(form->Top(), kTop + 16);
-  ScreenShot moved = ShotOfWindowAt(kLeft + 30, kTop + 16);
+  Screenshot moved = ShotOfWindowAt(kLeft + 30, kTop + 16);
   ASSERT_GT(moved.Width, 0) << "not shown 60, 32 screen pixels further";
   EXPECT_EQ(Mismatches(moved), 0);
   if (const char* path = std::getenv("ORLENVO_SKIN_SCREENSHOT")) {
-    EXPECT_TRUE(test::SaveScreen((kLeft + 30) * kScale - 20, (kTop + 16) * kScale - 20,
-                                 kWidth * kScale + 40, kHeight * kScale + 40, path));
+    EXPECT_TRUE(test_support::SaveScreen((kLeft + 30) * kScale - 20, (kTop + 16) * kScale - 20,
+                                         kWidth * kScale + 40, kHeight * kScale + 40, path));
   }
 }
 

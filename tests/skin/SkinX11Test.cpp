@@ -1,49 +1,33 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <cstdlib>
-#include <functional>
-#include <memory>
-#include <thread>
+#include <string>
+#include <vector>
 
-#include "platform/backend/sdl/SdlEnvironment.h"
 #include "platform/components/ExtCtrls.h"
 #include "platform/components/Forms.h"
 #include "skin/CoolButton.h"
 #include "skin/CoolForm.h"
 #include "tests/skin/SkinFixtures.h"
-#include "tests/skin/X11Screen.h"
+#include "tests/skin/SkinX11Fixture.h"
+#include "tests/support/Screenshot.h"
 
 // Skinned windows on a real X server (the virtual display test.sh starts), through the SDL
-// backend; the pointer is moved by xdotool and the screen read back by a screenshot tool.
+// backend.
 
 namespace skin {
 namespace {
 
 using platform::TColor;
 using platform::TForm;
-using platform::TRect;
-using test::GrabScreen;
-using test::ScreenShot;
-using test::Xdotool;
+using test::Screenshot;
 
 constexpr int kLeft = 300;
 constexpr int kTop = 200;
-constexpr int kWidth = 40;
-constexpr int kHeight = 30;
+constexpr int kWidth = test::kX11Width;
+constexpr int kHeight = test::kX11Height;
 constexpr TColor kLeftHalf = platform::RGB(10, 200, 30);
 constexpr TColor kRightHalf = platform::RGB(240, 20, 90);
-const std::vector<TRect> kShape{{5, 0, 35, 10}, {0, 10, 40, 20}, {10, 20, 30, 30}};
-
-bool InShape(int x, int y) {
-  for (const TRect& r : kShape) {
-    if (r.Contains(x, y)) {
-      return true;
-    }
-  }
-  return false;
-}
 
 TColor PictureAt(int x, int) {
   return x < kWidth / 2 ? kLeftHalf : kRightHalf;
@@ -57,54 +41,18 @@ TColor CheckerAt(int screenX, int screenY) {
                                                   : platform::RGB(30, 60, 200);
 }
 
-class SkinOnX11 : public ::testing::Test {
+class SkinOnX11 : public test::SkinX11Fixture {
  protected:
   void SetUp() override {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs an X display";
     ASSERT_EQ(SharedGlyphCache, nullptr);
     setenv("ORLENVO_SCALE", "1", 1);  // checked pixel for pixel, whatever the desktop's scale
-    env = std::make_unique<platform::sdl::SdlEnvironment>();
-    Xdotool("mousemove 5 5");
+    StartBackend();
   }
   void TearDown() override {
-    env.reset();
+    SkinX11Fixture::TearDown();
     EXPECT_EQ(SharedGlyphCache, nullptr);
   }
-
-  // Runs `work` on a helper thread (it may only run tools and sleep) while the loop
-  // dispatches here; returns once it has finished.
-  void WhileLooping(const std::function<void()>& work) {
-    std::atomic<bool> done{false};
-    platform::EventLoop& loop = env->Loop();
-    const platform::TimerId tick = loop.AddTimer(10, [] {});
-    std::thread helper([&] {
-      work();
-      done = true;
-      env->Driver().Wake();
-    });
-    loop.RunUntil([&] { return done.load(); });
-    helper.join();
-    loop.RemoveTimer(tick);
-  }
-
-  // Polls screenshots of a rectangle until `check` accepts one (true) or 5 s have passed.
-  bool ScreenShows(int left, int top, int width, int height,
-                   const std::function<bool(const ScreenShot&)>& check, ScreenShot* last) {
-    bool ok = false;
-    WhileLooping([&] {
-      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-      do {
-        *last = GrabScreen(left, top, width, height);
-        ok = last->Width == width && check(*last);
-        if (!ok) {
-          std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-      } while (!ok && std::chrono::steady_clock::now() < deadline);
-    });
-    return ok;
-  }
-
-  static void Pause() { std::this_thread::sleep_for(std::chrono::milliseconds(80)); }
 
   TForm* ShowChecker() {
     auto* under = new TForm(platform::Application);
@@ -126,46 +74,33 @@ class SkinOnX11 : public ::testing::Test {
   }
 
   TForm* ShowSkinned() {
-    auto* form = new TForm(platform::Application);
-    form->BeginLoading();
-    form->SetBounds(kLeft, kTop, kWidth, kHeight);
-    surface = new TCoolForm(form);
-    surface->SetParent(form);
-    surface->SetCursor(platform::crDrag);
-    surface->Picture()->LoadFromBytes(test::MakeBmp8(
-        kWidth, kHeight, {kLeftHalf, kRightHalf},
-        [](int x, int y) { return static_cast<uint8_t>(PictureAt(x, y) == kLeftHalf ? 0 : 1); }));
-    EXPECT_TRUE(platform::ReadBinaryProperty(*surface, "Mask2",
-                                             test::MakeMaskValue(test::MakeRgnData(kShape))));
-    form->EndLoading();
-    form->Show();
-    return form;
+    return ShowShaped(kLeft, kTop,
+                      test::MakeBmp8(kWidth, kHeight, {kLeftHalf, kRightHalf}, [](int x, int y) {
+                        return static_cast<uint8_t>(PictureAt(x, y) == kLeftHalf ? 0 : 1);
+                      }));
   }
 
   // The window shows at (left, top): its picture inside the shape.
   bool ShowsPictureAt(int left, int top) {
-    ScreenShot shot;
+    Screenshot shot;
     return ScreenShows(
         left, top, kWidth, kHeight,
-        [](const ScreenShot& s) {
+        [](const Screenshot& s) {
           return s.At(2, 15) == static_cast<uint32_t>(PictureAt(2, 15)) &&
                  s.At(6, 1) == static_cast<uint32_t>(PictureAt(6, 1)) &&
                  s.At(33, 25) != static_cast<uint32_t>(PictureAt(33, 25));
         },
         &shot);
   }
-
-  std::unique_ptr<platform::sdl::SdlEnvironment> env;
-  TCoolForm* surface = nullptr;
 };
 
 TEST_F(SkinOnX11, ShapedWindowShowsItsPictureInsideTheMaskAndWhatIsBeneathOutside) {
   ShowChecker();
   ShowSkinned();
-  ScreenShot shot;
+  Screenshot shot;
   const bool settled = ScreenShows(
       kLeft, kTop, kWidth, kHeight,
-      [](const ScreenShot& s) {
+      [](const Screenshot& s) {
         return s.At(20, 15) == static_cast<uint32_t>(PictureAt(20, 15)) &&
                s.At(0, 0) == static_cast<uint32_t>(CheckerAt(kLeft, kTop));
       },
@@ -174,8 +109,9 @@ TEST_F(SkinOnX11, ShapedWindowShowsItsPictureInsideTheMaskAndWhatIsBeneathOutsid
   int inside = 0;
   for (int y = 0; y < kHeight; ++y) {
     for (int x = 0; x < kWidth; ++x) {
-      const TColor expected = InShape(x, y) ? PictureAt(x, y) : CheckerAt(kLeft + x, kTop + y);
-      inside += InShape(x, y) ? 1 : 0;
+      const TColor expected =
+          test::InX11Shape(x, y) ? PictureAt(x, y) : CheckerAt(kLeft + x, kTop + y);
+      inside += test::InX11Shape(x, y) ? 1 : 0;
       ASSERT_EQ(shot.At(x, y), static_cast<uint32_t>(expected)) << "at " << x << "," << y;
     }
   }
@@ -185,20 +121,7 @@ TEST_F(SkinOnX11, ShapedWindowShowsItsPictureInsideTheMaskAndWhatIsBeneathOutsid
 TEST_F(SkinOnX11, LeftDragOnThePictureMovesTheWindowByTheDrag) {
   TForm* form = ShowSkinned();
   ASSERT_TRUE(ShowsPictureAt(kLeft, kTop));
-  WhileLooping([] {
-    Xdotool("mousemove " + std::to_string(kLeft + 20) + " " + std::to_string(kTop + 15));
-    Pause();
-    Xdotool("mousedown 1");
-    Pause();
-    Xdotool("mousemove_relative -- 10 5");
-    Pause();
-    Xdotool("mousemove_relative -- 25 -3");
-    Pause();
-    Xdotool("mousemove_relative -- -5 14");
-    Pause();
-    Xdotool("mouseup 1");
-    Pause();
-  });
+  Drag(test::ScreenPoint(kLeft + 20, kTop + 15), {{10, 5}, {25, -3}, {-5, 14}});
   EXPECT_EQ(form->Left(), kLeft + 30);
   EXPECT_EQ(form->Top(), kTop + 16);
   EXPECT_TRUE(ShowsPictureAt(kLeft + 30, kTop + 16));
@@ -213,16 +136,7 @@ TEST_F(SkinOnX11, PressOnAButtonClicksItAndLeavesTheWindowInPlace) {
   int clicks = 0;
   button->OnClick = [&](platform::TObject*) { ++clicks; };
   ASSERT_TRUE(ShowsPictureAt(kLeft, kTop));
-  WhileLooping([] {
-    Xdotool("mousemove " + std::to_string(kLeft + 20) + " " + std::to_string(kTop + 14));
-    Pause();
-    Xdotool("mousedown 1");
-    Pause();
-    Xdotool("mousemove_relative -- 3 1");
-    Pause();
-    Xdotool("mouseup 1");
-    Pause();
-  });
+  Drag(test::ScreenPoint(kLeft + 20, kTop + 14), {{3, 1}});
   EXPECT_EQ(clicks, 1);
   EXPECT_EQ(form->Left(), kLeft);
   EXPECT_EQ(form->Top(), kTop);
@@ -272,8 +186,8 @@ TEST_F(SkinOnX11, ButtonsShowEachLook) {
     }
   }
   form->Show();
-  ScreenShot shot;
-  const auto lookPixels = [](const ScreenShot& s, const TCoolButton* b, TColor color) {
+  Screenshot shot;
+  const auto lookPixels = [](const Screenshot& s, const TCoolButton* b, TColor color) {
     int n = 0;
     for (int y = b->Top(); y < b->Top() + b->Height(); ++y) {
       for (int x = b->Left(); x < b->Left() + b->Width(); ++x) {
@@ -284,13 +198,13 @@ TEST_F(SkinOnX11, ButtonsShowEachLook) {
   };
   const bool shown = ScreenShows(
       kLeft, kTop, kWindowW, kWindowH,
-      [&](const ScreenShot& s) {
+      [&](const Screenshot& s) {
         return lookPixels(s, buttons.back().first, test::kLookColor[vsHot]) > 0;
       },
       &shot);
   ASSERT_TRUE(shown);
   if (const char* path = std::getenv("ORLENVO_SKIN_SCREENSHOT")) {
-    EXPECT_TRUE(test::SaveScreen(kLeft, kTop, kWindowW, kWindowH, path));
+    EXPECT_TRUE(test_support::SaveScreen(kLeft, kTop, kWindowW, kWindowH, path));
   }
   const TColor shadow = platform::GetSysColor(platform::COLOR_BTNSHADOW);
   for (auto& [b, look] : buttons) {

@@ -2,17 +2,10 @@
 
 #include <stdexcept>
 
-#include "platform/services/FontEngine.h"
-
 namespace platform::headless {
 
-HeadlessEnvironment::HeadlessEnvironment() : loop_(driver_), windows_(loop_) {
-  if (EventLoop::HasMain() || WindowSystem::HasCurrent()) {
-    throw std::logic_error("another platform environment is installed");
-  }
-  EventLoop::SetMain(&loop_);
-  WindowSystem::SetCurrent(&windows_);
-  FontEngine::SetCurrent(nullptr);
+HeadlessEnvironment::HeadlessEnvironment()
+    : loop_(driver_), windows_(loop_), services_({.Loop = &loop_, .Windows = &windows_}) {
   SetMessageBoxWatcher([this](const MessageBoxInfo& info, const std::function<void()>& dismiss) {
     messageBoxes_.push_back(info);
     if (autoDismiss_) {
@@ -29,8 +22,6 @@ HeadlessEnvironment::~HeadlessEnvironment() {
   driver_.OnPump = nullptr;
   application_.reset();
   SetMessageBoxWatcher(nullptr);
-  WindowSystem::SetCurrent(nullptr);
-  EventLoop::SetMain(nullptr);
 }
 
 const HeadlessWindowSystem::Window* HeadlessEnvironment::Window(const TForm& form) const {

@@ -9,6 +9,7 @@
 #include "platform/components/Dialogs.h"
 #include "platform/components/Forms.h"
 #include "platform/services/EventLoop.h"
+#include "platform/services/ServicesScope.h"
 
 namespace platform::headless {
 
@@ -60,6 +61,7 @@ class HeadlessEnvironment {
   HeadlessLoopDriver driver_;
   EventLoop loop_;
   HeadlessWindowSystem windows_;
+  ServicesScope services_;
   std::unique_ptr<ApplicationScope> application_;
   std::vector<MessageBoxInfo> messageBoxes_;
   bool autoDismiss_ = true;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/services/WaveDeviceFront.h"
 #include "platform/services/WaveHeaderQueue.h"
 
 namespace platform::headless {
@@ -205,30 +206,24 @@ class ScriptedDevice {
 
 namespace {
 
-class ScriptedWaveOut final : public WaveOutDevice, ScriptedDevice {
+class ScriptedWaveOut final : public WaveDeviceFront<WaveOutDevice, ScriptedDevice> {
  public:
   ScriptedWaveOut(ScriptedWaveSystem& system, std::shared_ptr<ScriptedWaveSession> session)
-      : ScriptedDevice(system, std::move(session)) {}
-  WaveResult Prepare(WAVEHDR* header) override { return DoPrepare(header); }
-  WaveResult Unprepare(WAVEHDR* header) override { return DoUnprepare(header); }
+      : WaveDeviceFront(system, std::move(session)) {}
   WaveResult Write(WAVEHDR* header) override { return DoQueue(WaveCall::Write, header); }
   WaveResult Pause() override { return DoSwitch(WaveCall::Pause, PausedFlag(), true); }
   WaveResult Restart() override { return DoSwitch(WaveCall::Restart, PausedFlag(), false); }
   WaveResult Reset() override { return DoReset(); }
-  WaveResult Close() override { return DoClose(); }
   WaveResult GetPosition(uint64_t& samples) override { return DoGetPosition(samples); }
 };
 
-class ScriptedWaveIn final : public WaveInDevice, ScriptedDevice {
+class ScriptedWaveIn final : public WaveDeviceFront<WaveInDevice, ScriptedDevice> {
  public:
   ScriptedWaveIn(ScriptedWaveSystem& system, std::shared_ptr<ScriptedWaveSession> session)
-      : ScriptedDevice(system, std::move(session)) {}
-  WaveResult Prepare(WAVEHDR* header) override { return DoPrepare(header); }
-  WaveResult Unprepare(WAVEHDR* header) override { return DoUnprepare(header); }
+      : WaveDeviceFront(system, std::move(session)) {}
   WaveResult AddBuffer(WAVEHDR* header) override { return DoQueue(WaveCall::AddBuffer, header); }
   WaveResult Start() override { return DoSwitch(WaveCall::Start, StartedFlag(), true); }
   WaveResult Reset() override { return DoReset(); }
-  WaveResult Close() override { return DoClose(); }
   WaveResult GetPosition(uint64_t& samples) override { return DoGetPosition(samples); }
 };
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/backend/pulse/PulseDevice.h"
+#include "platform/services/WaveDeviceFront.h"
 
 namespace platform::pulse {
 
@@ -17,10 +18,10 @@ constexpr pa_usec_t BacklogUs = 16 * PA_USEC_PER_SEC;
 // first frame recorded is the sound at that moment. Sound the server delivers while no buffer
 // is queued waits in a backlog and goes into the next buffers added, in order; a source that
 // delivers in bursts loses nothing.
-class PulseWaveIn final : public WaveInDevice, PulseDevice {
+class PulseWaveIn final : public WaveDeviceFront<WaveInDevice, PulseDevice> {
  public:
   PulseWaveIn(PulseWaveSystem& system, const WAVEFORMATEX& format, WaveNotify notify)
-      : PulseDevice(system, true, format, notify) {}
+      : WaveDeviceFront(system, true, format, notify) {}
   ~PulseWaveIn() override { DisconnectLocked(); }
 
   WaveResult Open(std::string& detail) {
@@ -37,9 +38,6 @@ class PulseWaveIn final : public WaveInDevice, PulseDevice {
     backlog_.resize(pa_usec_to_bytes(BacklogUs, &spec_));
     return waveerr::NoError;
   }
-
-  WaveResult Prepare(WAVEHDR* header) override { return DoPrepare(header); }
-  WaveResult Unprepare(WAVEHDR* header) override { return DoUnprepare(header); }
 
   WaveResult AddBuffer(WAVEHDR* header) override {
     PulseLock lock(system_.Mainloop());
@@ -78,8 +76,6 @@ class PulseWaveIn final : public WaveInDevice, PulseDevice {
     GiveBackAll();
     return waveerr::NoError;
   }
-
-  WaveResult Close() override { return DoClose(); }
 
   WaveResult GetPosition(uint64_t& samples) override {
     PulseLock lock(system_.Mainloop());

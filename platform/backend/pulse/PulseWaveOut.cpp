@@ -2,6 +2,7 @@
 #include <optional>
 
 #include "platform/backend/pulse/PulseDevice.h"
+#include "platform/services/WaveDeviceFront.h"
 
 namespace platform::pulse {
 
@@ -20,10 +21,10 @@ constexpr std::chrono::milliseconds ExtrapolationLimit{600};
 // A playback stream. A written buffer goes to the server in the steps the server asks for;
 // it is given back once the server's clock says its last byte has been played, so MM_WOM_DONE
 // means heard. Each queued header keeps in Reserved the stream offset just past its last byte.
-class PulseWaveOut final : public WaveOutDevice, PulseDevice {
+class PulseWaveOut final : public WaveDeviceFront<WaveOutDevice, PulseDevice> {
  public:
   PulseWaveOut(PulseWaveSystem& system, const WAVEFORMATEX& format, WaveNotify notify)
-      : PulseDevice(system, false, format, notify) {}
+      : WaveDeviceFront(system, false, format, notify) {}
   ~PulseWaveOut() override { DisconnectLocked(); }
 
   WaveResult Open(std::string& detail) {
@@ -44,9 +45,6 @@ class PulseWaveOut final : public WaveOutDevice, PulseDevice {
     }
     return r;
   }
-
-  WaveResult Prepare(WAVEHDR* header) override { return DoPrepare(header); }
-  WaveResult Unprepare(WAVEHDR* header) override { return DoUnprepare(header); }
 
   WaveResult Write(WAVEHDR* header) override {
     PulseLock lock(system_.Mainloop());
@@ -90,8 +88,6 @@ class PulseWaveOut final : public WaveOutDevice, PulseDevice {
     GiveBackAll();
     return waveerr::NoError;
   }
-
-  WaveResult Close() override { return DoClose(); }
 
   WaveResult GetPosition(uint64_t& samples) override {
     PulseLock lock(system_.Mainloop());

@@ -6,7 +6,7 @@
 
 #include "platform/backend/sdl/AlsaErrors.h"
 #include "platform/backend/sdl/SdlDisplayScale.h"
-#include "platform/services/FontEngine.h"
+#include "platform/backend/sdl/SystemMemory.h"
 
 namespace platform::sdl {
 
@@ -30,7 +30,7 @@ bool DriverAskedFor() {
 
 }  // namespace
 
-SdlEnvironment::SdlEnvironment(Uint32 extraSdlFlags) {
+SdlEnvironment::SdlEnvironment(Uint32 extraSdlFlags, WaveMaker makeWave) {
   if (EventLoop::HasMain() || WindowSystem::HasCurrent()) {
     throw std::logic_error("another platform environment is installed");
   }
@@ -55,10 +55,10 @@ SdlEnvironment::SdlEnvironment(Uint32 extraSdlFlags) {
   }
   driver_ = std::make_unique<SdlLoopDriver>();
   loop_ = std::make_unique<EventLoop>(*driver_);
-  int scale = FindDisplayScale();
+  FoundDisplayScale scale = FindDisplayScale();
   fonts_ = std::make_unique<SdlFontEngine>();
-  fonts_->SetDisplayScale(scale);
-  windows_ = std::make_unique<SdlWindowSystem>(scale, fonts_.get());
+  fonts_->SetDisplayScale(scale.Scale);
+  windows_ = std::make_unique<SdlWindowSystem>(scale.Scale, fonts_.get(), scale.SurfaceScale);
   routers_.push_back(
       [this](EventLoop& loop, const SDL_Event& event) { return windows_->Route(loop, event); });
   driver_->SetRouter([this](EventLoop& loop, const SDL_Event& event) {
@@ -68,18 +68,24 @@ SdlEnvironment::SdlEnvironment(Uint32 extraSdlFlags) {
       }
     }
   });
-  EventLoop::SetMain(loop_.get());
-  WindowSystem::SetCurrent(windows_.get());
-  FontEngine::SetCurrent(fonts_.get());
+  Services services{.Loop = loop_.get(), .Windows = windows_.get(), .Fonts = fonts_.get()};
+  if (makeWave) {
+    sdlWave_ = std::make_unique<SdlWaveSystem>();
+    wave_ = makeWave(*sdlWave_);
+    services.Wave = wave_ != nullptr ? wave_.get() : sdlWave_.get();
+  }
+  services.Releaser = &ReleasePages;
+  services.PageSize = SystemPageSize();
+  services_ = std::make_unique<ServicesScope>(services);
   application_ = std::make_unique<ApplicationScope>();
 }
 
 SdlEnvironment::~SdlEnvironment() {
   application_.reset();
-  FontEngine::SetCurrent(nullptr);
-  WindowSystem::SetCurrent(nullptr);
-  EventLoop::SetMain(nullptr);
+  services_.reset();
   driver_->SetRouter(nullptr);
+  wave_.reset();
+  sdlWave_.reset();
   fonts_.reset();
   windows_.reset();
   loop_.reset();

@@ -9,21 +9,27 @@
 
 #include "platform/backend/sdl/SdlFontEngine.h"
 #include "platform/backend/sdl/SdlLoopDriver.h"
+#include "platform/backend/sdl/SdlWaveSystem.h"
 #include "platform/backend/sdl/SdlWindowSystem.h"
-#include "platform/backend/sdl/SystemMemory.h"
 #include "platform/components/Forms.h"
 #include "platform/services/EventLoop.h"
+#include "platform/services/ServicesScope.h"
 
 namespace platform::sdl {
 
 // A real run's platform, installed for the object's lifetime: SDL (video and events, plus
 // `extraSdlFlags`, e.g. SDL_INIT_AUDIO), the SDL loop driver, the main EventLoop, the SDL
-// window system and fonts, the system's memory releaser, and Application and Screen. In
-// main():
+// window system and fonts, the system's memory releaser, the sound devices when asked for,
+// and Application and Screen. In main():
 //
 //   platform::SetCommandLine(argc, argv);
 //   platform::sdl::SdlEnvironment env;   // throws NoDisplay or std::runtime_error
 //   Application->Initialize(); ... Application->CreateForm(Form1); ... Application->Run();
+//
+// The sound devices: `makeWave` makes the run's wave system on SDL's (one that falls back on
+// it; null: SDL's own serves). They are installed with the other services and go
+// after Application (whose windows own the streams) and before SDL. Without `makeWave` no
+// wave system is installed.
 //
 // With no display that shows windows (SDL would fall back to its offscreen or dummy driver,
 // which are taken only when SDL_VIDEODRIVER names them) the constructor throws NoDisplay;
@@ -43,7 +49,9 @@ class SdlEnvironment {
  public:
   using Router = std::function<bool(EventLoop&, const SDL_Event&)>;
 
-  explicit SdlEnvironment(Uint32 extraSdlFlags = 0);
+  using WaveMaker = std::function<std::unique_ptr<WaveSystem>(SdlWaveSystem& sdlWave)>;
+
+  explicit SdlEnvironment(Uint32 extraSdlFlags = 0, WaveMaker makeWave = nullptr);
   ~SdlEnvironment();
   SdlEnvironment(const SdlEnvironment&) = delete;
   SdlEnvironment& operator=(const SdlEnvironment&) = delete;
@@ -55,12 +63,14 @@ class SdlEnvironment {
   SdlWindowSystem& Windows() { return *windows_; }
 
  private:
-  SystemMemoryScope memory_;
   std::vector<Router> routers_;
   std::unique_ptr<SdlLoopDriver> driver_;
   std::unique_ptr<EventLoop> loop_;
   std::unique_ptr<SdlWindowSystem> windows_;
   std::unique_ptr<SdlFontEngine> fonts_;
+  std::unique_ptr<SdlWaveSystem> sdlWave_;
+  std::unique_ptr<WaveSystem> wave_;  // the one on sdlWave_, if any
+  std::unique_ptr<ServicesScope> services_;
   std::unique_ptr<ApplicationScope> application_;
 };
 

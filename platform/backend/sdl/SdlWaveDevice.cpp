@@ -33,8 +33,7 @@ SdlWaveDevice::~SdlWaveDevice() {
   CloseSdl();
 }
 
-WaveResult SdlWaveDevice::OpenSdl(int32_t deviceId, SDL_AudioCallback callback,
-                                  std::string& detail) {
+WaveResult SdlWaveDevice::OpenSdl(int32_t deviceId, std::string& detail) {
   int iscapture = capture_ ? 1 : 0;
   const char* name = nullptr;
   if (deviceId != WAVE_MAPPER) {
@@ -53,8 +52,8 @@ WaveResult SdlWaveDevice::OpenSdl(int32_t deviceId, SDL_AudioCallback callback,
   want.format = format_.BitsPerSample == 8 ? AUDIO_U8 : AUDIO_S16LSB;
   want.channels = static_cast<Uint8>(format_.Channels);
   want.samples = DeviceFrames;
-  want.callback = callback;
-  want.userdata = this;  // the callbacks cast back from SdlWaveDevice*
+  want.callback = &SdlWaveDevice::Callback;
+  want.userdata = this;
   SDL_AudioSpec have{};
   // No changes allowed: SDL converts whatever the hardware wants to our format.
   id_ = SDL_OpenAudioDevice(name, iscapture, &want, &have, 0);
@@ -67,6 +66,12 @@ WaveResult SdlWaveDevice::OpenSdl(int32_t deviceId, SDL_AudioCallback callback,
     watch_ = notify_.Loop->AddTimer(WatchIntervalMs, [this] { Watch(); });
   }
   return waveerr::NoError;
+}
+
+void SDLCALL SdlWaveDevice::Callback(void* self, Uint8* stream, int len) {
+  auto* device = static_cast<SdlWaveDevice*>(self);
+  std::lock_guard lock(device->mutex_);
+  device->OnChunk(stream, static_cast<uint32_t>(len));
 }
 
 void SdlWaveDevice::CloseSdl() {
@@ -137,6 +142,27 @@ WaveResult SdlWaveDevice::DoUnprepare(WAVEHDR* header) {
     return r;
   }
   header->Flags &= ~WHDR_PREPARED;
+  return waveerr::NoError;
+}
+
+WaveResult SdlWaveDevice::DoQueue(WAVEHDR* header) {
+  std::lock_guard lock(mutex_);
+  if (WaveResult r = CheckQueueable(header, Usable())) {
+    return r;
+  }
+  header->BytesRecorded = 0;
+  queue_.Push(header);
+  return waveerr::NoError;
+}
+
+WaveResult SdlWaveDevice::DoReset() {
+  std::lock_guard lock(mutex_);
+  if (closed_) {
+    return waveerr::InvalidHandle;
+  }
+  started_ = false;
+  GiveBackAll();
+  SettleChunk();
   return waveerr::NoError;
 }
 

@@ -16,9 +16,10 @@ namespace platform::sdl {
 // else NoDevice.
 WaveResult OpenFailureCode(const std::string& sdlError);
 
-// What an SDL playback and capture device share: the SDL device and its thread, the queue of
-// headers (linked through their Next field, so queueing allocates nothing), the position,
-// and the watch for a device that SDL has stopped.
+// The core of an SDL playback and capture device: the SDL device and its thread, the queue of
+// headers (linked through their Next field, so queueing allocates nothing), queueing, Reset,
+// the position, and the watch for a device that SDL has stopped. Each direction adds how its
+// chunk moves (OnChunk) and the calls that are its own.
 //
 // SDL moves sound in chunks of 4096 frames (about 186 ms: few wake-ups of its thread). Within
 // the last chunk the position goes by the time since SDL moved it, up to the sound it held,
@@ -36,9 +37,11 @@ class SdlWaveDevice {
   SdlWaveDevice(SdlWaveSystem& system, bool capture, const WAVEFORMATEX& format, WaveNotify notify);
   ~SdlWaveDevice();
 
-  // Opens SDL device `deviceId` (-1: the default one) with `callback`; on failure the code
-  // and SDL's detail.
-  WaveResult OpenSdl(int32_t deviceId, SDL_AudioCallback callback, std::string& detail);
+  // SDL's audio thread, under mutex_: moves one chunk of `len` bytes.
+  virtual void OnChunk(Uint8* stream, uint32_t len) = 0;
+
+  // Opens SDL device `deviceId` (-1: the default one); on failure the code and SDL's detail.
+  WaveResult OpenSdl(int32_t deviceId, std::string& detail);
   // Stops the callbacks at once and has the SDL device closed off this thread; safe to
   // repeat. Never under mutex_.
   void CloseSdl();
@@ -61,10 +64,10 @@ class SdlWaveDevice {
 
   WaveResult DoPrepare(WAVEHDR* header);
   WaveResult DoUnprepare(WAVEHDR* header);
-  // Under mutex_: NoError when the header may be written or added.
-  WaveResult CheckQueueable(const WAVEHDR* header) const {
-    return platform::CheckQueueable(header, Usable());
-  }
+  // Write and AddBuffer: queues the header behind the others.
+  WaveResult DoQueue(WAVEHDR* header);
+  // Stops recording (capture), gives every queued buffer back and settles the position.
+  WaveResult DoReset();
   WaveResult DoClose();
   WaveResult DoGetPosition(uint64_t& samples);
 
@@ -90,8 +93,13 @@ class SdlWaveDevice {
   uint32_t chunkBytes_ = 0;                          // what it moved from (into) buffers
   bool paused_ = false;  // playback: nothing is taken, and the position stands at pausedBytes_
   uint64_t pausedBytes_ = 0;
+  bool started_ = false;  // capture: recording, from Start until Reset
   bool closed_ = false;
   bool lost_ = false;
+
+ private:
+  // SDL's audio thread.
+  static void SDLCALL Callback(void* self, Uint8* stream, int len);
 };
 
 }  // namespace platform::sdl

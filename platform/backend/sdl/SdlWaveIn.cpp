@@ -2,34 +2,25 @@
 #include <cstring>
 
 #include "platform/backend/sdl/SdlWaveDevice.h"
+#include "platform/services/WaveDeviceFront.h"
 
 namespace platform::sdl {
 
 namespace {
 
-class SdlWaveIn final : public WaveInDevice, SdlWaveDevice {
+class SdlWaveIn final : public WaveDeviceFront<WaveInDevice, SdlWaveDevice> {
  public:
   SdlWaveIn(SdlWaveSystem& system, const WAVEFORMATEX& format, WaveNotify notify)
-      : SdlWaveDevice(system, true, format, notify) {}
+      : WaveDeviceFront(system, true, format, notify) {}
   ~SdlWaveIn() override { CloseSdl(); }
 
-  WaveResult Open(int32_t deviceId, std::string& detail) {
-    // SDL's thread stays paused until recording starts and has a buffer to record into:
-    // nothing of the input is read before the stream can take it.
-    return OpenSdl(deviceId, &SdlWaveIn::Callback, detail);
-  }
-
-  WaveResult Prepare(WAVEHDR* header) override { return DoPrepare(header); }
-  WaveResult Unprepare(WAVEHDR* header) override { return DoUnprepare(header); }
+  // SDL's thread stays paused until recording starts and has a buffer to record into:
+  // nothing of the input is read before the stream can take it.
+  WaveResult Open(int32_t deviceId, std::string& detail) { return OpenSdl(deviceId, detail); }
 
   WaveResult AddBuffer(WAVEHDR* header) override {
-    {
-      std::lock_guard lock(mutex_);
-      if (WaveResult r = CheckQueueable(header)) {
-        return r;
-      }
-      header->BytesRecorded = 0;
-      queue_.Push(header);
+    if (WaveResult r = DoQueue(header)) {
+      return r;
     }
     ResumeIfReady();
     return waveerr::NoError;
@@ -47,18 +38,7 @@ class SdlWaveIn final : public WaveInDevice, SdlWaveDevice {
     return waveerr::NoError;
   }
 
-  WaveResult Reset() override {
-    std::lock_guard lock(mutex_);
-    if (closed_) {
-      return waveerr::InvalidHandle;
-    }
-    started_ = false;
-    GiveBackAll();
-    SettleChunk();
-    return waveerr::NoError;
-  }
-
-  WaveResult Close() override { return DoClose(); }
+  WaveResult Reset() override { return DoReset(); }
   WaveResult GetPosition(uint64_t& samples) override { return DoGetPosition(samples); }
 
  private:
@@ -70,14 +50,7 @@ class SdlWaveIn final : public WaveInDevice, SdlWaveDevice {
     }
   }
 
-  // SDL's audio thread.
-  static void SDLCALL Callback(void* self, Uint8* stream, int len) {
-    static_cast<SdlWaveIn*>(static_cast<SdlWaveDevice*>(self))
-        ->Record(stream, static_cast<uint32_t>(len));
-  }
-
-  void Record(const Uint8* stream, uint32_t len) {
-    std::lock_guard lock(mutex_);
+  void OnChunk(Uint8* stream, uint32_t len) override {
     uint32_t used = 0;
     // Sound that arrives while no buffer is queued is lost, as with any capture device.
     while (started_ && !lost_ && !queue_.Empty() && used < len) {
@@ -94,7 +67,6 @@ class SdlWaveIn final : public WaveInDevice, SdlWaveDevice {
     EndChunk(used);
   }
 
-  bool started_ = false;     // under mutex_
   bool sdlRunning_ = false;  // GUI thread only
 };
 

@@ -2,19 +2,20 @@
 #include <cstring>
 
 #include "platform/backend/sdl/SdlWaveDevice.h"
+#include "platform/services/WaveDeviceFront.h"
 
 namespace platform::sdl {
 
 namespace {
 
-class SdlWaveOut final : public WaveOutDevice, SdlWaveDevice {
+class SdlWaveOut final : public WaveDeviceFront<WaveOutDevice, SdlWaveDevice> {
  public:
   SdlWaveOut(SdlWaveSystem& system, const WAVEFORMATEX& format, WaveNotify notify)
-      : SdlWaveDevice(system, false, format, notify) {}
+      : WaveDeviceFront(system, false, format, notify) {}
   ~SdlWaveOut() override { CloseSdl(); }
 
   WaveResult Open(int32_t deviceId, std::string& detail) {
-    WaveResult result = OpenSdl(deviceId, &SdlWaveOut::Callback, detail);
+    WaveResult result = OpenSdl(deviceId, detail);
     if (result == waveerr::NoError) {
       // SDL plays silence while nothing is queued, so its thread can run from the start.
       SDL_PauseAudioDevice(id_, 0);
@@ -22,32 +23,10 @@ class SdlWaveOut final : public WaveOutDevice, SdlWaveDevice {
     return result;
   }
 
-  WaveResult Prepare(WAVEHDR* header) override { return DoPrepare(header); }
-  WaveResult Unprepare(WAVEHDR* header) override { return DoUnprepare(header); }
-
-  WaveResult Write(WAVEHDR* header) override {
-    std::lock_guard lock(mutex_);
-    if (WaveResult r = CheckQueueable(header)) {
-      return r;
-    }
-    queue_.Push(header);
-    return waveerr::NoError;
-  }
-
+  WaveResult Write(WAVEHDR* header) override { return DoQueue(header); }
   WaveResult Pause() override { return SetPaused(true); }
   WaveResult Restart() override { return SetPaused(false); }
-
-  WaveResult Reset() override {
-    std::lock_guard lock(mutex_);
-    if (closed_) {
-      return waveerr::InvalidHandle;
-    }
-    GiveBackAll();
-    SettleChunk();
-    return waveerr::NoError;
-  }
-
-  WaveResult Close() override { return DoClose(); }
+  WaveResult Reset() override { return DoReset(); }
   WaveResult GetPosition(uint64_t& samples) override { return DoGetPosition(samples); }
 
  private:
@@ -70,14 +49,7 @@ class SdlWaveOut final : public WaveOutDevice, SdlWaveDevice {
     return header->BufferLength - header->BufferLength % format_.BlockAlign;
   }
 
-  // SDL's audio thread.
-  static void SDLCALL Callback(void* self, Uint8* stream, int len) {
-    static_cast<SdlWaveOut*>(static_cast<SdlWaveDevice*>(self))
-        ->Play(stream, static_cast<uint32_t>(len));
-  }
-
-  void Play(Uint8* stream, uint32_t len) {
-    std::lock_guard lock(mutex_);
+  void OnChunk(Uint8* stream, uint32_t len) override {
     // The chunk of the last callback has been played out: its finished buffers are done.
     while (!playing_.Empty()) {
       GiveBack(playing_.Pop());

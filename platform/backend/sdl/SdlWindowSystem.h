@@ -17,11 +17,12 @@ namespace platform::sdl {
 // Real windows through SDL's video subsystem, drawn in software: each window presents our
 // back buffer through its own window surface. Borderless windows are shaped windows, so a
 // shape can be set on them at any time; a shape on a bordered window is ignored.
-// Construct after SDL_Init(SDL_INIT_VIDEO) and before any window exists: the constructor sets
-// SDL_HINT_FRAMEBUFFER_ACCELERATION to "0", without which shaped windows lose their shape
+// Construct after SDL_Init(SDL_INIT_VIDEO) and before any window exists: the constructor calls
+// KeepShapedWindowsShaped (SdlHints.h), without which shaped windows lose their shape
 // (not on Wayland, which shapes no windows and where SDL presents only through a renderer:
 // there a borderless window shows its whole rectangle).
-// Events reach it through Route (install it on the loop driver, see SdlEnvironment).
+// Events reach it through Route (install it on the loop driver, see SdlEnvironment), which
+// SdlEventTranslation.cpp holds.
 //
 // At a display scale n above 1 the program still works in its own pixels: every window is
 // shown n times as large with each pixel an n x n block (lines of text that `sharpText` can
@@ -29,7 +30,7 @@ namespace platform::sdl {
 // positions, mouse events and the screen's size are divided by n before the program sees them.
 class SdlWindowSystem final : public WindowSystem {
  public:
-  explicit SdlWindowSystem(int scale = 1, FontEngine* sharpText = nullptr);
+  explicit SdlWindowSystem(int scale = 1, FontEngine* sharpText = nullptr, int surfaceScale = 1);
   ~SdlWindowSystem() override;
 
   NativeWindowId CreateWindow(const WindowParams& params) override;
@@ -100,6 +101,10 @@ class SdlWindowSystem final : public WindowSystem {
   Uint32 GlobalMouseState(int* x, int* y);
 
   int scale_ = 1;
+  // On Wayland, pixels to each compositor point that the surfaces declare; SDL's pointer and
+  // screen coordinates then come in points, pointScale_ to each of the program's pixels.
+  int surfaceScale_ = 1;
+  int pointScale_ = 1;
   FontEngine* sharpText_ = nullptr;
   std::map<NativeWindowId, Window> windows_;
   NativeWindowId nextId_ = 1;

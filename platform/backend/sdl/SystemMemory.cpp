@@ -5,8 +5,6 @@
 
 #include <cstddef>
 
-#include "platform/services/Memory.h"
-
 namespace platform::sdl {
 
 void ReleasePages(const void* pages, size_t size) {
@@ -15,15 +13,9 @@ void ReleasePages(const void* pages, size_t size) {
   madvise(const_cast<void*>(pages), size, MADV_DONTNEED);
 }
 
-SystemMemoryScope::SystemMemoryScope() {
+size_t SystemPageSize() {
   const long pageSize = sysconf(_SC_PAGESIZE);
-  if (pageSize > 0) {
-    SetMemoryReleaser(&ReleasePages, static_cast<size_t>(pageSize));
-  }
-}
-
-SystemMemoryScope::~SystemMemoryScope() {
-  SetMemoryReleaser(nullptr, 0);
+  return pageSize > 0 ? static_cast<size_t>(pageSize) : 0;
 }
 
 }  // namespace platform::sdl

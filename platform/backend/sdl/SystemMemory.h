@@ -2,18 +2,24 @@
 
 #include <cstddef>
 
+#include "platform/services/ServicesScope.h"
+
 namespace platform::sdl {
 
-// Installs the system's releaser for platform::ReleaseUnusedMemory for the object's lifetime.
+// The system's releaser for platform::ReleaseUnusedMemory: the pages are dropped from the
+// process.
+void ReleasePages(const void* pages, size_t size);
+// The system's page size; 0 when it cannot tell (then nothing is released).
+size_t SystemPageSize();
+
+// Installs the system's releaser alone for the object's lifetime (a run installs it with its
+// other services).
 class SystemMemoryScope {
  public:
-  SystemMemoryScope();
-  ~SystemMemoryScope();
-  SystemMemoryScope(const SystemMemoryScope&) = delete;
-  SystemMemoryScope& operator=(const SystemMemoryScope&) = delete;
-};
+  SystemMemoryScope() : scope_({.Releaser = &ReleasePages, .PageSize = SystemPageSize()}) {}
 
-// The releaser itself: the pages are dropped from the process; exposed for its test.
-void ReleasePages(const void* pages, size_t size);
+ private:
+  ServicesScope scope_;
+};
 
 }  // namespace platform::sdl

@@ -31,7 +31,7 @@ struct SdlContractBackend {
     sdl.reset();
     loop.reset();
     driver.reset();
-    SDL_Quit();
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
   }
   platform::EventLoop& Loop() { return *loop; }
   void Step() {}

@@ -13,6 +13,10 @@ struct SdlPulseBackend : SdlContractBackend {
 
   void SetUp() {
     setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
+    // SDL 2.26's pulse driver now and then hangs when its audio stops, joining its hot-plug
+    // thread: started once for the whole run, SDL's audio stops only at exit.
+    static const bool held = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    ASSERT_TRUE(held) << SDL_GetError();
     SetUpSdl();
   }
   platform::WaveSystem& System() { return *sdl; }

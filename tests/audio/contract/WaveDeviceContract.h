@@ -394,6 +394,27 @@ TYPED_TEST_P(WaveDeviceContract, ALostDeviceGivesEverythingBackAndSaysSo) {
   }
 }
 
+TYPED_TEST_P(WaveDeviceContract, ALostCaptureDeviceGivesEverythingBackAndSaysSo) {
+  if constexpr (!TypeParam::CanLoseDevice) {
+    GTEST_SKIP() << "this backend's device cannot be taken away by a test";
+  } else {
+    ASSERT_NO_FATAL_FAILURE(this->OpenIn());
+    ASSERT_NO_FATAL_FAILURE(this->AddAll());
+    this->backend.LoseDevice();
+    ASSERT_TRUE(this->Receive(1 + this->headers.size()));
+    this->ExpectAllBack(1, MM_WIM_DATA, waveerr::DeviceLost);
+    uint64_t samples = 0;
+    EXPECT_EQ(this->in->AddBuffer(&this->headers[0]), waveerr::DeviceLost);
+    EXPECT_EQ(this->in->Start(), waveerr::DeviceLost);
+    EXPECT_EQ(this->in->GetPosition(samples), waveerr::DeviceLost);
+    EXPECT_EQ(this->in->Unprepare(&this->headers[0]), waveerr::NoError);
+    EXPECT_EQ(this->in->Reset(), waveerr::NoError);
+    EXPECT_EQ(this->in->Close(), waveerr::NoError);
+    ASSERT_TRUE(this->Receive(2 + this->headers.size()));
+    EXPECT_EQ(this->received.back().Msg.Msg, MM_WIM_CLOSE);
+  }
+}
+
 REGISTER_TYPED_TEST_SUITE_P(WaveDeviceContract, PlaybackHeadersFollowTheRulesAndComeBackInOrder,
                             CaptureHeadersFollowTheRulesAndComeBackInOrder,
                             PlayedBuffersComeBackInOrderOnceTheyWerePlayed,
@@ -401,6 +422,7 @@ REGISTER_TYPED_TEST_SUITE_P(WaveDeviceContract, PlaybackHeadersFollowTheRulesAnd
                             ResetGivesBackEveryQueuedBufferWhileSoundMoves,
                             PositionStandsStillWhilePaused, BadOpensAreRefusedAndNothingIsOpened,
                             HeadersWithoutBuffersAreRefused,
-                            ALostDeviceGivesEverythingBackAndSaysSo);
+                            ALostDeviceGivesEverythingBackAndSaysSo,
+                            ALostCaptureDeviceGivesEverythingBackAndSaysSo);
 
 }  // namespace audio::testing

@@ -27,10 +27,8 @@ std::unique_ptr<Feeder> Feeder::Start(std::vector<int16_t> samples, std::string&
   }
   PulseConnection& c = *feeder->connection_;
   PulseConnection::Lock lock(c);
-  pa_sample_spec spec = MonoSpec();
-  feeder->stream_ = pa_stream_new(c.Context(), "feed", &spec, nullptr);
+  feeder->stream_ = c.NewStream("feed", whyNot);
   if (feeder->stream_ == nullptr) {
-    whyNot = "no stream: " + c.LastError();
     return nullptr;
   }
   pa_stream_set_write_callback(feeder->stream_, &Feeder::OnWrite, feeder.get());

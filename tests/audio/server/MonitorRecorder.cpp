@@ -17,10 +17,8 @@ std::unique_ptr<MonitorRecorder> MonitorRecorder::Start(std::string& whyNot,
   }
   PulseConnection& c = *recorder->connection_;
   PulseConnection::Lock lock(c);
-  pa_sample_spec spec = MonoSpec();
-  recorder->stream_ = pa_stream_new(c.Context(), "monitor", &spec, nullptr);
+  recorder->stream_ = c.NewStream("monitor", whyNot);
   if (recorder->stream_ == nullptr) {
-    whyNot = "no stream: " + c.LastError();
     return nullptr;
   }
   pa_stream_set_read_callback(recorder->stream_, &MonitorRecorder::OnRead, recorder.get());
@@ -50,10 +48,8 @@ std::unique_ptr<MonitorRecorder> MonitorRecorder::Start(std::string& whyNot,
 }
 
 bool MonitorRecorder::KeepSinkAwake(const std::string& sink, std::string& whyNot) {
-  pa_sample_spec spec = MonoSpec();
-  keeper_ = pa_stream_new(connection_->Context(), "keep awake", &spec, nullptr);
+  keeper_ = connection_->NewStream("keep awake", whyNot);
   if (keeper_ == nullptr) {
-    whyNot = "no stream: " + connection_->LastError();
     return false;
   }
   pa_stream_set_write_callback(

@@ -74,6 +74,15 @@ std::string PulseConnection::LastError() const {
   return context_ != nullptr ? pa_strerror(pa_context_errno(context_)) : "no context";
 }
 
+pa_stream* PulseConnection::NewStream(const char* name, std::string& whyNot) const {
+  pa_sample_spec spec = MonoSpec();
+  pa_stream* stream = pa_stream_new(context_, name, &spec, nullptr);
+  if (stream == nullptr) {
+    whyNot = "no stream: " + LastError();
+  }
+  return stream;
+}
+
 bool PulseConnection::ConnectStream(pa_stream* stream, bool playback, const std::string& device,
                                     const pa_buffer_attr& attributes, pa_stream_flags_t flags,
                                     std::string& whyNot) {

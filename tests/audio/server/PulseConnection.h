@@ -33,6 +33,8 @@ class PulseConnection {
     pa_threaded_mainloop* loop_;
   };
 
+  // A new stream of MonoSpec, with the lock held; null, with whyNot, when the server refuses.
+  pa_stream* NewStream(const char* name, std::string& whyNot) const;
   // Connects a stream with the lock held and waits until it is ready or has failed.
   bool ConnectStream(pa_stream* stream, bool playback, const std::string& device,
                      const pa_buffer_attr& attributes, pa_stream_flags_t flags,

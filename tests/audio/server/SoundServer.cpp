@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "tests/audio/server/BurstyFeed.h"
+#include "tests/support/Command.h"
 
 namespace audio::testing {
 
@@ -34,7 +35,7 @@ std::string NullSinkArguments(ServerKind kind, const std::string& name) {
 }
 
 bool ProgramExists(const std::string& name) {
-  return RunCommand("command -v " + name + " >/dev/null") == 0;
+  return test_support::Succeeds("command -v " + name + " >/dev/null 2>&1");
 }
 
 }  // namespace
@@ -92,7 +93,7 @@ std::unique_ptr<SoundServer> SoundServer::Start(ServerKind kind, std::string& wh
 
 bool SoundServer::StartPulseAudio(std::string& whyNot) {
   // No configuration but the two sinks; its one socket takes every local client.
-  server_ = ChildProcess::Spawn(
+  server_ = test_support::ChildProcess::Spawn(
       {"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit",
        "--use-pid-file=no", "--log-target=stderr", "--realtime=no", "--high-priority=no", "-L",
        "module-native-protocol-unix auth-anonymous=1 socket=" + dir_ + "/run/pulse/native", "-L",
@@ -115,7 +116,7 @@ bool SoundServer::StartPipeWire(std::string& whyNot) {
          "  default.clock.min-quantum = 128\n"
          "}\n";
   // Headless, on a bus of its own; the session manager comes once the graph is there.
-  server_ = ChildProcess::Spawn(
+  server_ = test_support::ChildProcess::Spawn(
       {"dbus-run-session", "--", "sh", "-c",
        "pipewire & "
        "for i in $(seq 100); do [ -S \"$XDG_RUNTIME_DIR/pipewire-0\" ] && break; sleep 0.05; "
@@ -211,7 +212,7 @@ void SoundServer::Kill() {
 
 bool SoundServer::Pactl(const std::string& args, std::string* output) const {
   // A hung server must not hang the caller: pactl gets a few seconds.
-  return RunCommand("timeout 5 pactl " + args, output) == 0;
+  return test_support::RunCommand("timeout 5 pactl " + args + " 2>&1", output) == 0;
 }
 
 bool SoundServer::AddNullSink(const std::string& name, std::string& whyNot) {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/audio/server/ChildProcess.h"
+#include "tests/support/ChildProcess.h"
 
 namespace audio::testing {
 
@@ -80,7 +80,7 @@ class SoundServer {
 
   ServerKind kind_;
   std::string dir_;
-  ChildProcess server_;
+  test_support::ChildProcess server_;
   bool paused_ = false;
   std::map<std::string, std::optional<std::string>> savedEnvironment_;
   std::map<std::string, std::unique_ptr<BurstyFeed>> burstyFeeds_;

@@ -1,4 +1,4 @@
-#include "platform/services/Memory.h"
+#include "platform/services/PageRelease.h"
 
 #include <cstdint>
 

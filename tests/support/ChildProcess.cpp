@@ -1,4 +1,4 @@
-#include "tests/audio/server/ChildProcess.h"
+#include "tests/support/ChildProcess.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -16,7 +15,7 @@
 
 extern char** environ;
 
-namespace audio::testing {
+namespace test_support {
 
 ChildProcess ChildProcess::Spawn(const std::vector<std::string>& argv, const std::string& logPath,
                                  std::string& whyNot) {
@@ -112,33 +111,19 @@ std::vector<pid_t> ChildProcess::GroupPids() const {
   return pids;
 }
 
-void ChildProcess::KillAndWait() {
+void ChildProcess::StopAndWait(int signal) {
   if (pid_ <= 0) {
     return;
   }
-  kill(-pid_, SIGKILL);
-  kill(pid_, SIGKILL);
+  kill(-pid_, signal);
+  kill(pid_, signal);
   while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
   }
   pid_ = -1;
 }
 
-int RunCommand(const std::string& commandLine, std::string* output) {
-  FILE* pipe = popen((commandLine + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) {
-    return -1;
-  }
-  std::string text;
-  char chunk[4096];
-  size_t n = 0;
-  while ((n = fread(chunk, 1, sizeof chunk, pipe)) > 0) {
-    text.append(chunk, n);
-  }
-  int status = pclose(pipe);
-  if (output != nullptr) {
-    *output = text;
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+void ChildProcess::KillAndWait() {
+  StopAndWait(SIGKILL);
 }
 
-}  // namespace audio::testing
+}  // namespace test_support

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace audio::testing {
+namespace test_support {
 
 // A program started in a session of its own, so that it and everything it starts form one
 // process group that can be stopped, continued or killed together.
@@ -29,6 +29,8 @@ class ChildProcess {
   void SignalGroup(int signal) const;
   // Every live process of the group (the program and what it started), from /proc.
   std::vector<pid_t> GroupPids() const;
+  // Sends the signal to the group and reaps the program.
+  void StopAndWait(int signal);
   // Kills the group and reaps the program.
   void KillAndWait();
 
@@ -36,8 +38,4 @@ class ChildProcess {
   pid_t pid_ = -1;
 };
 
-// Runs a shell command line to its end: its exit status (-1 if it could not run), its
-// standard output in `output` when given.
-int RunCommand(const std::string& commandLine, std::string* output = nullptr);
-
-}  // namespace audio::testing
+}  // namespace test_support

@@ -1,0 +1,59 @@
+#include "platform/services/ServicesScope.h"
+
+#include <stdexcept>
+
+#include "platform/services/EventLoop.h"
+#include "platform/services/FontEngine.h"
+#include "platform/services/GlobalMemory.h"
+#include "platform/services/WaveDevice.h"
+#include "platform/services/WindowSystem.h"
+
+namespace platform {
+
+ServicesScope::ServicesScope(const Services& services) : services_(services) {
+  if ((services.Loop != nullptr && EventLoop::HasMain()) ||
+      (services.Windows != nullptr && WindowSystem::HasCurrent())) {
+    throw std::logic_error("another platform environment is installed");
+  }
+  if (services.Loop != nullptr) {
+    EventLoop::SetMain(services.Loop);
+  }
+  if (services.Windows != nullptr) {
+    WindowSystem::SetCurrent(services.Windows);
+  }
+  if (services.Fonts != nullptr) {
+    FontEngine::SetCurrent(services.Fonts);
+  }
+  if (services.Wave != nullptr) {
+    SetWaveSystem(services.Wave);
+  }
+  if (services.Memory != nullptr) {
+    SetGlobalMemory(services.Memory);
+  }
+  if (services.Releaser != nullptr) {
+    SetMemoryReleaser(services.Releaser, services.PageSize);
+  }
+}
+
+ServicesScope::~ServicesScope() {
+  if (services_.Releaser != nullptr) {
+    SetMemoryReleaser(nullptr, 0);
+  }
+  if (services_.Memory != nullptr) {
+    SetGlobalMemory(nullptr);
+  }
+  if (services_.Wave != nullptr) {
+    SetWaveSystem(nullptr);
+  }
+  if (services_.Fonts != nullptr) {
+    FontEngine::SetCurrent(nullptr);
+  }
+  if (services_.Windows != nullptr) {
+    WindowSystem::SetCurrent(nullptr);
+  }
+  if (services_.Loop != nullptr) {
+    EventLoop::SetMain(nullptr);
+  }
+}
+
+}  // namespace platform

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstddef>
+
+#include "platform/services/PageRelease.h"
+
+namespace platform {
+
+class EventLoop;
+class FontEngine;
+class GlobalMemory;
+class WaveSystem;
+class WindowSystem;
+
+// The system services of a run. None is owned; a null one is left as it is (the default
+// stands: no loop, no windows, box fonts, no sound system, the heap, no page releaser).
+struct Services {
+  EventLoop* Loop = nullptr;
+  WindowSystem* Windows = nullptr;
+  FontEngine* Fonts = nullptr;
+  WaveSystem* Wave = nullptr;
+  GlobalMemory* Memory = nullptr;
+  MemoryReleaser Releaser = nullptr;
+  size_t PageSize = 0;  // of Releaser's pages
+};
+
+// Installs the services given for the object's lifetime, in the order of the fields, and
+// takes them down in the reverse order, so nothing is left pointing at a service that is
+// gone. This is the one way a run (or a test) puts its services in place; scopes may nest as
+// long as each fills other services. A loop or window system while one is installed throws
+// std::logic_error.
+class ServicesScope {
+ public:
+  explicit ServicesScope(const Services& services);
+  ~ServicesScope();
+  ServicesScope(const ServicesScope&) = delete;
+  ServicesScope& operator=(const ServicesScope&) = delete;
+
+ private:
+  Services services_;
+};
+
+}  // namespace platform
