@@ -7,6 +7,10 @@ run_windows_tests() {
     echo "Windows build left out (ORLENVO_WINDOWS=0)"
     return 0
   fi
+  # A tree without the Windows build (a stand-in project around these scripts) has none to run.
+  if [ ! -f cmake/toolchain-mingw64.cmake ]; then
+    return 0
+  fi
   ensure_packages "${WINDOWS_PACKAGES[@]}"
   local dir=build-win
   configure "$dir" -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw64.cmake \

@@ -86,6 +86,21 @@ TEST(Win32LoopDriverTest, ThreadMessagesReachTheRouterAndWindowMessagesTheirWind
   UnregisterClassW(L"OrlenvoLoopTest", windowClass.hInstance);
 }
 
+// While the system's own modal loop runs, the pump leaves the queue to it.
+TEST(Win32LoopDriverTest, AHeldPumpLeavesTheQueueAlone) {
+  Win32LoopDriver driver;
+  EventLoop loop(driver);
+  uint32_t seen = 0;
+  driver.SetThreadMessageRouter([&](EventLoop&, uint32_t msg, uintptr_t, intptr_t) { seen = msg; });
+  ASSERT_NE(PostThreadMessageW(GetCurrentThreadId(), WM_APP + 3, 0, 0), 0);
+  driver.HoldPump(true);
+  loop.ProcessPending();
+  EXPECT_EQ(seen, 0u);
+  driver.HoldPump(false);
+  loop.ProcessPending();
+  EXPECT_EQ(seen, static_cast<uint32_t>(WM_APP + 3));
+}
+
 // The queue's messages end a wait: a message posted from another thread wakes it without Wake.
 TEST(Win32LoopDriverTest, ANativeMessageEndsTheWait) {
   Win32LoopDriver driver;

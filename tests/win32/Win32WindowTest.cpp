@@ -356,6 +356,36 @@ TEST_P(Win32Windows, WindowShowsTheApplicationsIcon) {
   EXPECT_NE(property.find("Icon (16 x 16)"), std::string::npos) << property.substr(0, 200);
 }
 
+// A window moved to a denser screen is shown at the new scale: twice as large at twice the
+// position, its picture in 2 x 2 blocks, its shape with it.
+TEST_P(Win32Windows, ANewScaleShowsTheWindowsAgainAtIt) {
+  if (scale != 1) {
+    GTEST_SKIP() << "starts at scale 1";
+  }
+  ShowChecker();
+  ShowSkinned();
+  ASSERT_TRUE(ShowsPictureAt(kLeft, kTop));
+  env->Windows().SetScale(2);
+  scale = 2;
+  ScreenShot shot;
+  const bool shown = ScreenShows(
+      2 * kLeft, 2 * kTop, 2 * kWidth, 2 * kHeight,
+      [](const ScreenShot& seen) {
+        return seen.At(40, 30) == static_cast<uint32_t>(PictureAt(20, 15)) &&
+               seen.At(1, 1) == static_cast<uint32_t>(CheckerAt(kLeft, kTop));
+      },
+      &shot);
+  ASSERT_TRUE(shown) << "the window was not shown again at scale 2";
+  for (int y = 0; y < 2 * kHeight; ++y) {
+    for (int x = 0; x < 2 * kWidth; ++x) {
+      const TColor expected =
+          InShape(x / 2, y / 2) ? PictureAt(x / 2, y / 2) : CheckerAt(kLeft + x / 2, kTop + y / 2);
+      ASSERT_EQ(shot.At(x, y), static_cast<uint32_t>(expected)) << "at " << x << "," << y;
+    }
+  }
+  EXPECT_EQ(env->Windows().ScreenSize().cx, GetSystemMetrics(SM_CXSCREEN) / 2);
+}
+
 INSTANTIATE_TEST_SUITE_P(Scales, Win32Windows, ::testing::Values(1, 2),
                          [](const ::testing::TestParamInfo<int>& scaleInfo) {
                            return "Scale" + std::to_string(scaleInfo.param);

@@ -42,14 +42,23 @@ unzip -q -o "${zips[0]}" -d "$out/unzipped"
 cmp -s "$out/expected.exe" "$out"/unzipped/*/orlenvo.exe ||
   fail "the ZIP's orlenvo.exe is not the built program"
 
-# The installer, silently, into a folder of the test's own in the Wine prefix.
-prefix="$build/wine-prefix"
-target='C:\orlenvo-package-test'
-installed="$prefix/drive_c/orlenvo-package-test"
-rm -rf "$installed"
-"$wine_run" "${installers[0]}" /S "/D=$target" || fail "the installer ended with status $?"
-# The server ends once the installer's processes have.
-WINEPREFIX="$prefix" /usr/lib/wine/wineserver -w 2>/dev/null || true
+# The program needs only the system's own libraries.
+imports=$("${strip%strip}objdump" -p "$out/expected.exe" 2>/dev/null | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z' |
+  sort -u)
+[ -n "$imports" ] || fail "cannot read the program's imports"
+for dll in $imports; do
+  case $dll in
+    kernel32.dll | user32.dll | gdi32.dll | winmm.dll | advapi32.dll | msvcrt.dll) ;;
+    *) fail "orlenvo.exe needs $dll, which is not the system's" ;;
+  esac
+done
+
+# The installer, silently, in a Wine prefix of its own: nothing it leaves (or a box it might
+# wait on) reaches the other tests' prefix.
+export ORLENVO_WINEPREFIX="$out/wine-prefix"
+target='C:\orlenvo'
+installed="$ORLENVO_WINEPREFIX/drive_c/orlenvo"
+timeout 120 "$wine_run" "${installers[0]}" /S "/D=$target" || fail "the installer ended with status $?"
 if [ -f "$installed/orlenvo.exe" ]; then
   cmp -s "$out/expected.exe" "$installed/orlenvo.exe" ||
     fail "the installed orlenvo.exe is not the built program"
@@ -57,7 +66,8 @@ else
   fail "the installer put no orlenvo.exe in $target"
 fi
 [ -f "$installed/Uninstall.exe" ] || fail "the installer left no uninstaller"
-rm -rf "$installed"
+WINEPREFIX="$ORLENVO_WINEPREFIX" /usr/lib/wine/wineserver -k 2>/dev/null || true
+rm -rf "$ORLENVO_WINEPREFIX"
 
 [ $failures -eq 0 ] || exit 1
 echo "ZIP and installer hold orlenvo.exe"

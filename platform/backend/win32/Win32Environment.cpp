@@ -47,6 +47,7 @@ Win32Environment::Win32Environment() {
       loop.Post(windows_->ApplicationTarget(), Message{platform::WM_QUIT, 0, 0});
     }
   });
+  windows_->SetSystemLoopHook([this](bool running) { driver_->HoldPump(running); });
   EventLoop::SetMain(loop_.get());
   WindowSystem::SetCurrent(windows_.get());
   FontEngine::SetCurrent(fonts_.get());
@@ -65,6 +66,7 @@ Win32Environment::~Win32Environment() {
   WindowSystem::SetCurrent(nullptr);
   EventLoop::SetMain(nullptr);
   driver_->SetThreadMessageRouter(nullptr);
+  windows_->SetSystemLoopHook(nullptr);
   windows_.reset();
   fonts_.reset();
   loop_.reset();

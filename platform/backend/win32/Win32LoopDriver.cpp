@@ -37,6 +37,9 @@ Micros Win32LoopDriver::Now() {
 }
 
 void Win32LoopDriver::PumpNative(EventLoop& loop) {
+  if (pumpHeld_) {
+    return;
+  }
   MSG message;
   while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE) != 0) {
     if (message.hwnd == nullptr) {

@@ -30,6 +30,11 @@ class Win32LoopDriver final : public LoopDriver {
   using ThreadMessageRouter = std::function<void(EventLoop&, uint32_t, uintptr_t, intptr_t)>;
   void SetThreadMessageRouter(ThreadMessageRouter router) { router_ = std::move(router); }
 
+  // While the system runs a modal loop of its own (a window dragged by its caption), that loop
+  // owns the queue: the pump leaves it alone, and the program's loop only runs its timers and
+  // posted messages.
+  void HoldPump(bool hold) { pumpHeld_ = hold; }
+
   // Messages dispatched to windows so far (for tests: did the pump reach the queue).
   uint64_t WindowMessagesDispatched() const { return dispatched_; }
 
@@ -39,6 +44,7 @@ class Win32LoopDriver final : public LoopDriver {
   bool timerPeriodSet_;
   ThreadMessageRouter router_;
   uint64_t dispatched_ = 0;
+  bool pumpHeld_ = false;
 };
 
 }  // namespace platform::win32

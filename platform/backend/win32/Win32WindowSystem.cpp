@@ -373,14 +373,17 @@ void Win32WindowSystem::Present(NativeWindowId window, const PixelBuffer& pixels
   if (w == nullptr) {
     return;
   }
+  TRect changed = area;
   if (w->Image.Width() != pixels.Width() || w->Image.Height() != pixels.Height()) {
+    // An image of another size than the window's: what fits is shown, all of it anew.
     w->Image = pixels;
     w->Image.Resize(w->Width, w->Height);
+    changed = w->Image.BoundsRect();
   } else {
     w->Image.CopyFrom(pixels, area, area.Left, area.Top, w->Image.BoundsRect());
     w->Image.SetTextRuns(pixels.TextRuns());  // those that no longer stand are passed over
   }
-  Paint(*w, area);
+  Paint(*w, changed);
   // Painted now, not when the queue is next empty: the picture keeps pace with the tick.
   UpdateWindow(w->Handle);
 }
@@ -639,12 +642,18 @@ intptr_t Win32WindowSystem::Handle(Window& w, unsigned msg, uintptr_t wParam, in
       }
       return 0;
     case WM_ENTERSIZEMOVE:
+      if (systemLoopHook_) {
+        systemLoopHook_(true);
+      }
       w.MoveTimer = SetTimer(hwnd, kMoveLoopTimer, 10, nullptr);
       break;
     case WM_EXITSIZEMOVE:
       if (w.MoveTimer != 0) {
         KillTimer(hwnd, kMoveLoopTimer);
         w.MoveTimer = 0;
+      }
+      if (systemLoopHook_) {
+        systemLoopHook_(false);
       }
       break;
     case WM_TIMER:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -54,6 +55,9 @@ class Win32WindowSystem final : public WindowSystem {
   int Scale() const { return scale_; }
   // Shows every window at `scale` from now on (sizes, shapes and pictures made again).
   void SetScale(int scale);
+  // Called with true when the system starts a modal move or size loop of its own, and with
+  // false when it ends (the environment holds the loop driver's pump meanwhile).
+  void SetSystemLoopHook(std::function<void(bool)> hook) { systemLoopHook_ = std::move(hook); }
   // The system's window (an HWND), or null.
   void* NativeHandle(NativeWindowId window) const;
 
@@ -73,6 +77,7 @@ class Win32WindowSystem final : public WindowSystem {
   int scale_;
   FontEngine* sharpText_;
   ScaleForDpi scaleForDpi_;
+  std::function<void(bool)> systemLoopHook_;
   std::map<NativeWindowId, std::unique_ptr<Window>> windows_;
   NativeWindowId nextId_ = 1;
 };

@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/backend/win32/Win32Api.h"
+#include "platform/backend/win32/Win32GlobalMemory.h"
+#include "platform/backend/win32/Win32Text.h"
+
+// orlenvo.exe as the system's file manager and loader see it, and the global heap it takes its
+// device memory from.
+
+namespace platform::win32 {
+namespace {
+
+std::wstring ProgramPath() {
+  // The build tree's Unix path, as Wine's Z: drive names it.
+  std::string path = std::string("Z:") + ORLENVO_EXE;
+  for (char& c : path) {
+    if (c == '/') {
+      c = '\\';
+    }
+  }
+  return WideFromUtf8(path);
+}
+
+TEST(Win32ProgramFileTest, CarriesItsIconAndVersionInformation) {
+  HMODULE program = LoadLibraryExW(ProgramPath().c_str(), nullptr,
+                                   LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  ASSERT_NE(program, nullptr) << "cannot open orlenvo.exe";
+  // Icon number 1, which the window class and the file manager show.
+  EXPECT_NE(FindResourceW(program, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(14)), nullptr);
+  EXPECT_NE(LoadImageW(program, MAKEINTRESOURCEW(1), IMAGE_ICON, 32, 32, 0), nullptr);
+  HRSRC version = FindResourceW(program, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(16));
+  ASSERT_NE(version, nullptr);
+  HGLOBAL loaded = LoadResource(program, version);
+  ASSERT_NE(loaded, nullptr);
+  const auto* bytes = static_cast<const uint8_t*>(LockResource(loaded));
+  DWORD size = SizeofResource(program, version);
+  // VS_VERSIONINFO: its key, then the fixed part with the signature 0xFEEF04BD.
+  std::wstring text(reinterpret_cast<const wchar_t*>(bytes), size / sizeof(wchar_t));
+  EXPECT_NE(text.find(L"VS_VERSION_INFO"), std::wstring::npos);
+  EXPECT_NE(text.find(L"Orlenvo"), std::wstring::npos);
+  bool signature = false;
+  for (DWORD i = 0; i + 4 <= size; i += 4) {
+    signature = signature || (bytes[i] == 0xBD && bytes[i + 1] == 0x04 && bytes[i + 2] == 0xEF &&
+                              bytes[i + 3] == 0xFE);
+  }
+  EXPECT_TRUE(signature);
+  FreeLibrary(program);
+}
+
+TEST(Win32GlobalMemoryTest, BlocksAreZeroedWhenAskedAndAddressableWhileLocked) {
+  Win32GlobalMemory memory;
+  MemoryHandle block = memory.Alloc(4096, true);
+  ASSERT_NE(block, 0u);
+  auto* bytes = static_cast<uint8_t*>(memory.Lock(block));
+  ASSERT_NE(bytes, nullptr);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(bytes) % alignof(std::max_align_t), 0u);
+  std::vector<uint8_t> zeros(4096, 0);
+  EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + 4096), zeros);
+  bytes[4095] = 7;
+  memory.Unlock(block);
+  EXPECT_EQ(static_cast<uint8_t*>(memory.Lock(block))[4095], 7);
+  memory.Unlock(block);
+  memory.Free(block);
+  // A block of no bytes is a block; nothing is asked of handle 0.
+  MemoryHandle empty = memory.Alloc(0, false);
+  EXPECT_NE(empty, 0u);
+  memory.Free(empty);
+  EXPECT_EQ(memory.Lock(0), nullptr);
+  memory.Unlock(0);
+  memory.Free(0);
+}
+
+TEST(Win32GlobalMemoryTest, ABlockTooLargeToHaveIsRefused) {
+  Win32GlobalMemory memory;
+  EXPECT_EQ(memory.Alloc(SIZE_MAX / 2, false), 0u);
+}
+
+TEST(Win32TextTest, Utf8AndTheSystemsWideTextRoundTrip) {
+  const std::string text =
+      "Orlenvo \xC3\xA9\xE2\x82\xAC\xF0\x9F\x8E\xA4";  // e acute, euro, microphone
+  EXPECT_EQ(WideFromUtf8(text), std::wstring(L"Orlenvo \u00E9\u20AC\U0001F3A4"));
+  EXPECT_EQ(Utf8FromWide(WideFromUtf8(text)), text);
+  EXPECT_EQ(WideFromUtf8(""), std::wstring());
+  // A broken sequence becomes the replacement character, the rest is kept.
+  EXPECT_EQ(WideFromUtf8("a\xC3z"), std::wstring(L"a\uFFFDz"));
+}
+
+}  // namespace
+}  // namespace platform::win32
