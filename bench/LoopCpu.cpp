@@ -12,6 +12,7 @@
 #include "platform/backend/sdl/SdlLoopDriver.h"
 #include "platform/backend/sdl/SdlWaveSystem.h"
 #include "platform/services/EventLoop.h"
+#include "platform/services/ServicesScope.h"
 
 int main(int argc, char** argv) {
   bool stream = argc > 1 && std::strcmp(argv[1], "stream") == 0;
@@ -26,9 +27,8 @@ int main(int argc, char** argv) {
   {
     platform::sdl::SdlLoopDriver driver;
     platform::EventLoop loop(driver);
-    platform::EventLoop::SetMain(&loop);
     platform::sdl::SdlWaveSystem wave;
-    platform::SetWaveSystem(&wave);
+    platform::ServicesScope services({.Loop = &loop, .Wave = &wave});
     platform::TComponent owner(nullptr);
     long ticks = 0;
     loop.AddTimer(10, [&] { ++ticks; });
@@ -56,7 +56,6 @@ int main(int argc, char** argv) {
     std::printf("%ld ticks, %d buffers played (%s)\n", ticks, out->DoneCount(),
                 stream ? SDL_GetCurrentAudioDriver() : "no audio");
     out->StopImmediately();
-    platform::SetWaveSystem(nullptr);
   }
   if (shown != nullptr) {
     SDL_DestroyWindow(shown);

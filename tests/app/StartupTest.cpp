@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "app/Program.h"
 #include "assets/LZRW1KH.h"
 #include "platform/services/PageRelease.h"
+#include "platform/services/ServicesScope.h"
 #include "tests/app/AppFixture.h"
 
 namespace app::testing {
@@ -85,7 +87,8 @@ void RecordRelease(const void* pages, size_t size) {
 TEST_F(StartupTest, TheIntroAreaAndBlockAreGivenBackOnceTheIntroIsInTheTake) {
   constexpr size_t kPage = 4096;
   released.clear();
-  platform::SetMemoryReleaser(&RecordRelease, kPage);
+  std::optional<platform::ServicesScope> releaser(
+      platform::Services{.Releaser = &RecordRelease, .PageSize = kPage});
   std::vector<int16_t> intro = DecodedIntro();
   RunSteps({[&] {
     form = Form1;
@@ -94,7 +97,7 @@ TEST_F(StartupTest, TheIntroAreaAndBlockAreGivenBackOnceTheIntroIsInTheTake) {
     ClickOff();
   }});
   RunProgram();
-  platform::SetMemoryReleaser(nullptr, 0);
+  releaser.reset();
   auto within = [](const std::pair<const void*, size_t>& pages, const void* data, size_t size) {
     auto first = reinterpret_cast<uintptr_t>(pages.first);
     auto start = reinterpret_cast<uintptr_t>(data);

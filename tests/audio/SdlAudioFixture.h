@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "platform/backend/sdl/SdlLoopDriver.h"
 #include "platform/backend/sdl/SdlWaveSystem.h"
 #include "platform/services/EventLoop.h"
+#include "platform/services/ServicesScope.h"
 
 namespace audio::testing {
 
@@ -29,9 +31,8 @@ class SdlAudioFixture : public ::testing::Test {
     ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS), 0) << SDL_GetError();
     driver = std::make_unique<platform::sdl::SdlLoopDriver>();
     loop = std::make_unique<platform::EventLoop>(*driver);
-    platform::EventLoop::SetMain(loop.get());
     wave = std::make_unique<platform::sdl::SdlWaveSystem>();
-    platform::SetWaveSystem(wave.get());
+    services.emplace(platform::Services{.Loop = loop.get(), .Wave = wave.get()});
     dir = std::filesystem::temp_directory_path() /
           ("orlenvo-audio-" + std::to_string(::getpid()) + "-" +
            ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -40,10 +41,9 @@ class SdlAudioFixture : public ::testing::Test {
 
   void TearDown() override {
     owner.DestroyComponents();
-    platform::SetWaveSystem(nullptr);
+    services.reset();
     server.reset();
     wave.reset();
-    platform::EventLoop::SetMain(nullptr);
     loop.reset();
     driver.reset();
     SDL_Quit();
@@ -61,7 +61,8 @@ class SdlAudioFixture : public ::testing::Test {
   // The program's own wave system: the sound server's protocol, SDL where no server runs.
   void UseServerProtocol() {
     server = std::make_unique<platform::pulse::PulseWaveSystem>(*wave);
-    platform::SetWaveSystem(server.get());
+    services.reset();
+    services.emplace(platform::Services{.Loop = loop.get(), .Wave = server.get()});
   }
 
   std::string OutFile() const { return (dir / "out.raw").string(); }
@@ -97,6 +98,7 @@ class SdlAudioFixture : public ::testing::Test {
   std::unique_ptr<platform::EventLoop> loop;
   std::unique_ptr<platform::sdl::SdlWaveSystem> wave;
   std::unique_ptr<platform::pulse::PulseWaveSystem> server;
+  std::optional<platform::ServicesScope> services;
   platform::TComponent owner{nullptr};
   std::filesystem::path dir;
 };
