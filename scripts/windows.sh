@@ -18,6 +18,12 @@ run_windows_tests() {
     -DORLENVO_BUILD_BENCHMARKS=ON
   cmake --build "$dir" -j "$jobs"
   (cd "$dir" && ctest --output-on-failure --no-tests=error -j "$jobs" --timeout 600)
+  # orlenvo.exe as a user runs it, driven by the Linux build's end-to-end test (its clicks,
+  # screenshots and sound server) when that build is there.
+  local e2e=build/tests/app/app_end_to_end_test
+  if [ -x "$e2e" ]; then
+    ORLENVO_WINDOWS_PROGRAM="$PWD/$dir/orlenvo.exe" "$e2e" --gtest_filter='WineEndToEndTest.*'
+  fi
   # The prefix's server goes with the run.
   WINEPREFIX="$PWD/$dir/wine-prefix" /usr/lib/wine/wineserver -k 2>/dev/null || true
 }

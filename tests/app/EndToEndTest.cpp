@@ -27,6 +27,7 @@
 #include "assets/BuiltInAssets.h"
 #include "assets/LZRW1KH.h"
 #include "platform/components/Graphics.h"
+#include "tests/audio/server/Feeder.h"
 #include "tests/audio/server/MonitorRecorder.h"
 #include "tests/audio/server/SoundServer.h"
 #include "tests/support/Command.h"
@@ -241,7 +242,10 @@ class EndToEndTest : public ::testing::Test {
       for (const auto& [name, value] : environment) {
         setenv(name.c_str(), value.c_str(), 1);
       }
-      std::vector<const char*> argv{ORLENVO_BINARY};
+      std::vector<const char*> argv;
+      for (const std::string& part : program) {
+        argv.push_back(part.c_str());
+      }
       for (const std::string& arg : args) {
         argv.push_back(arg.c_str());
       }
@@ -249,7 +253,7 @@ class EndToEndTest : public ::testing::Test {
       if (freopen((dir / "program.log").c_str(), "w", stderr) == nullptr) {
         _exit(126);
       }
-      execv(ORLENVO_BINARY, const_cast<char* const*>(argv.data()));
+      execv(argv[0], const_cast<char* const*>(argv.data()));
       _exit(127);
     }
     ASSERT_GT(pid, 0);
@@ -309,6 +313,7 @@ class EndToEndTest : public ::testing::Test {
   fs::path OutFile() const { return dir / "out.raw"; }
   fs::path InFile() const { return dir / "in.raw"; }
 
+  std::vector<std::string> program{ORLENVO_BINARY};  // the command that starts it
   int scale = 1;  // the display scale the program is expected to use
   std::vector<std::pair<std::string, std::string>> environment;  // more for the program
   int screenWidth = 0;
@@ -662,6 +667,269 @@ TEST_F(ScaledEndToEndTest, AMessageBoxIsTwiceAsLargeInTheMiddleOfTheScreen) {
   ASSERT_TRUE(WaitFor([&] { return Shot().At(1024, 768) == 0xFFFFFF; }, 5s));
   ClickOff();
   EXPECT_EQ(WaitForExit(10s), 0);
+}
+
+// The Windows program under Wine, as a user runs it: orlenvo.exe (ORLENVO_WINDOWS_PROGRAM) in
+// the Windows build's own prefix, on a private sound server. The feed speaks into the
+// microphone sink, whose monitor is the default source; what the program plays is recorded
+// from its sink's monitor. winmm reaches the server's 22050 Hz mono sinks unresampled, so what
+// is played is checked sample by sample, all but the first PlaybackSettles of a run. On a busy
+// machine Wine's stream to the server now and then runs dry for a few milliseconds and the
+// server plays silence meanwhile: such gaps are counted and shown, nothing else may differ.
+class WineEndToEndTest : public EndToEndTest {
+ protected:
+  static constexpr size_t PlaybackSettles = 441;  // 20 ms
+  // Every MarkEvery samples the feed holds its one loudest value, so any take of a buffer or
+  // more is levelled by the same factor, 30000 / MarkPeak.
+  static constexpr size_t MarkEvery = 500;
+  static constexpr int16_t MarkPeak = 20000;
+
+  // How `played` heard the expected samples.
+  struct Hearing {
+    size_t Heard = 0;  // expected samples heard, in order
+    size_t End = 0;    // where in `played` the last of them was
+    int Gaps = 0;      // runs of silence the server put in
+    size_t GapSamples = 0;
+  };
+
+  // Goes through `played` and `expected(j)` for j from 0 to `count`: equal samples are heard,
+  // silence that is not expected is a gap; anything else ends the hearing.
+  template <class Expected>
+  static Hearing Hear(const std::vector<int16_t>& played, Expected expected, size_t count) {
+    Hearing hearing;
+    bool inGap = false;
+    size_t i = 0;
+    while (i < played.size() && hearing.Heard < count) {
+      if (hearing.Heard < PlaybackSettles || played[i] == expected(hearing.Heard)) {
+        ++hearing.Heard;
+        inGap = false;
+      } else if (played[i] == 0) {
+        hearing.Gaps += inGap ? 0 : 1;
+        ++hearing.GapSamples;
+        inGap = true;
+      } else {
+        break;
+      }
+      ++i;
+    }
+    hearing.End = i;
+    return hearing;
+  }
+
+  void SetUp() override {
+    const char* exe = std::getenv("ORLENVO_WINDOWS_PROGRAM");
+    if (exe == nullptr || exe[0] == '\0') {
+      GTEST_SKIP() << "ORLENVO_WINDOWS_PROGRAM names no orlenvo.exe";
+    }
+    EndToEndTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) {
+      return;
+    }
+    program = {ORLENVO_SOURCE_DIR "/cmake/wine-run.sh", exe};
+    std::string whyNot;
+    sound = audio::testing::SoundServer::Start(audio::testing::ServerKind::PulseAudio, whyNot);
+    ASSERT_TRUE(sound) << whyNot;
+    recorder = audio::testing::MonitorRecorder::Start(whyNot);
+    ASSERT_TRUE(recorder) << whyNot;
+  }
+  void TearDown() override {
+    EndToEndTest::TearDown();
+    feeder.reset();
+    recorder.reset();
+    sound.reset();
+  }
+
+  // Speech over a soft hum, never silent, with the marks: 15 s, said again and again.
+  std::vector<int16_t> Feed() {
+    std::vector<int16_t> speech = Speech("Practice makes perfect. Say it again, slowly.");
+    std::vector<int16_t> feed;
+    while (feed.size() < 15 * 22050) {
+      feed.insert(feed.end(), speech.begin(), speech.end());
+    }
+    feed.resize(15 * 22050);
+    for (size_t i = 0; i < feed.size(); ++i) {
+      int hum = static_cast<int>(400.0 + 200.0 * std::sin(static_cast<double>(i) * 0.05));
+      int value = std::clamp(feed[i] / 2 + hum, -(MarkPeak - 1), MarkPeak - 1);
+      feed[i] = static_cast<int16_t>(i % MarkEvery == 0 ? MarkPeak : (value == 0 ? 1 : value));
+    }
+    return feed;
+  }
+
+  // What the sink played from its first sound after `from` up to its last, once `settled`
+  // samples have come after that first sound.
+  std::vector<int16_t> PlayedAfter(Clock::time_point from, size_t settled) {
+    std::optional<size_t> first;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+          first = recorder->FirstNonZeroAfter(from);
+          return first && recorder->Size() >= *first + settled;
+        },
+        30s));
+    if (!first) {
+      return {};
+    }
+    std::vector<int16_t> all = recorder->Samples();
+    while (all.size() > *first && all.back() == 0) {
+      all.pop_back();
+    }
+    return std::vector<int16_t>(all.begin() + static_cast<ptrdiff_t>(*first), all.end());
+  }
+
+  // The number of whole buffers for which `played` is the feed from some place on, levelled,
+  // and nothing more; 0 when there is none.
+  int MatchLevelledFeed(const std::vector<int16_t>& played, const std::vector<int16_t>& feed) {
+    const double factor = static_cast<double>(app::kLevelPeak) / MarkPeak;
+    auto levelled = [&](size_t at) {
+      return static_cast<int16_t>(app::RoundHalfEven(feed[at % feed.size()] * factor));
+    };
+    if (played.size() <= PlaybackSettles) {
+      return 0;
+    }
+    for (size_t start = 0; start < feed.size(); ++start) {
+      if (levelled(start + PlaybackSettles) != played[PlaybackSettles]) {
+        continue;
+      }
+      auto expected = [&](size_t j) { return levelled(start + j); };
+      if (Hear(played, expected, kBufferSamples).Heard < kBufferSamples) {
+        continue;
+      }
+      Hearing hearing = Hear(played, expected, SIZE_MAX);
+      std::printf("the take from sample %zu of the feed: %zu samples heard, %d gaps of %zu\n",
+                  start, hearing.Heard, hearing.Gaps, hearing.GapSamples);
+      EXPECT_EQ(hearing.End, played.size()) << "played differs from the take";
+      EXPECT_EQ(hearing.Heard % kBufferSamples, 0u) << "not whole buffers";
+      return hearing.End == played.size() && hearing.Heard % kBufferSamples == 0
+                 ? static_cast<int>(hearing.Heard / kBufferSamples)
+                 : 0;
+    }
+    return 0;
+  }
+
+  std::unique_ptr<audio::testing::SoundServer> sound;
+  std::unique_ptr<audio::testing::MonitorRecorder> recorder;
+  std::unique_ptr<audio::testing::Feeder> feeder;
+};
+
+TEST_F(WineEndToEndTest, IntroUnderTheSplashThenRecordStopAndPlayTheLevelledTake) {
+  std::vector<int16_t> feed = Feed();
+  Clock::time_point launched = Clock::now();
+  Launch({}, {}, "", true);
+
+  // The intro plays while the splash shows, all of it: 23 buffers, then silence.
+  std::vector<int16_t> intro(assets::IntroRoomBytes / 2);
+  assets::TDecodeResult decoded = assets::DecompressBlock(
+      assets::IntroBlock().data(), reinterpret_cast<uint8_t*>(intro.data()),
+      static_cast<uint32_t>(assets::IntroBlock().size()), assets::IntroRoomBytes);
+  ASSERT_TRUE(decoded.Complete());
+  intro.resize(23 * kBufferSamples);
+  // From its first sound to its last.
+  auto lead = static_cast<size_t>(
+      std::find_if(intro.begin(), intro.end(), [](int16_t v) { return v != 0; }) - intro.begin());
+  auto sounding = static_cast<size_t>(
+      std::find_if(intro.rbegin(), intro.rend(), [](int16_t v) { return v != 0; }).base() -
+      intro.begin() - static_cast<ptrdiff_t>(lead));
+  std::vector<int16_t> played = PlayedAfter(launched, intro.size() + 22050);
+  Hearing hearing = Hear(
+      played, [&](size_t j) { return intro[lead + j]; }, sounding);
+  std::printf("the intro: %zu of %zu samples heard, %d gaps of %zu\n", hearing.Heard, sounding,
+              hearing.Gaps, hearing.GapSamples);
+  EXPECT_EQ(hearing.Heard, sounding);
+  EXPECT_EQ(hearing.End, played.size());  // nothing sounds after it
+
+  int splashLeft = (screenWidth - 568) / 2;
+  int splashTop = (screenHeight - 372) / 2;
+  Screenshot splash = Shot();
+  SaveShot("wine-splash.png");
+  EXPECT_EQ(PictureMismatches(splash, assets::SplashPicture(), assets::SplashMask2(), splashLeft,
+                              splashTop),
+            0);
+  EXPECT_FALSE(MainWindowShown());
+  ClickAt(splashLeft + 209 + 75, splashTop + 224 + 44);
+  ASSERT_TRUE(WaitFor([&] { return MainWindowShown(); }, 10s));
+
+  // The user speaks while Record is down.
+  std::string whyNot;
+  feeder = audio::testing::Feeder::Start(feed, whyNot, audio::testing::SoundServer::MicSink, true);
+  ASSERT_TRUE(feeder) << whyNot;
+  std::this_thread::sleep_for(300ms);
+  ClickRec();
+  Clock::time_point recordStart = Clock::now();
+  std::this_thread::sleep_for(3500ms);
+  Screenshot recording = Shot();
+  SaveShot("wine-recording.png");
+  EXPECT_EQ(TraceColumn(recording, 63),
+            (std::vector<uint32_t>{kBlack, kBlack, kGreen, kGreen, kBlack, kBlack}));
+  EXPECT_NE(MainMismatches(recording, kRecButton), 0);  // latched down
+  ClickStop();
+  double recordSeconds = std::chrono::duration<double>(Clock::now() - recordStart).count();
+  feeder.reset();
+  ASSERT_TRUE(WaitFor([&] { return MainMismatches(Shot(), kRecButton) == 0; }, 5s));
+  EXPECT_EQ(MainMismatches(Shot(), kMinButton), 0);  // the minus sign is back
+
+  // Play: the levelled take, whole buffers of it, then silence.
+  Clock::time_point playClicked = Clock::now();
+  ClickPlay();
+  std::this_thread::sleep_for(1000ms);
+  SaveShot("wine-playing.png");
+  played = PlayedAfter(playClicked, static_cast<size_t>((recordSeconds + 1.5) * 22050));
+  int buffers = MatchLevelledFeed(played, feed);
+  std::printf("under Wine the take: %d buffers recorded, levelled and played\n", buffers);
+  EXPECT_GE(buffers, 5);
+  EXPECT_LE(buffers, static_cast<int>(recordSeconds * 22050 / kBufferSamples) + 1);
+
+  ClickOff();
+  EXPECT_EQ(WaitForExit(20s), 0);
+}
+
+// The sound server stops answering: Stop gives the Play button back at once, and a run that
+// goes on when the server hangs is reported within a few seconds.
+TEST_F(WineEndToEndTest, OnAHungSoundServerStopAnswersAtOnceAndARunningTakeIsReported) {
+  const platform::TRect playButton = platform::Bounds(8, 59, 105, 52);
+  auto playUp = [&] { return MainMismatches(Shot(), playButton) == 0; };
+  Launch({"Rirav"}, {}, "", true);
+  ASSERT_TRUE(WaitFor([&] { return MainWindowShown(); }, 20s));
+
+  ClickPlay();  // the intro, 4.3 s of it
+  ASSERT_TRUE(WaitFor([&] { return !playUp(); }, 5s));
+  std::this_thread::sleep_for(300ms);
+  sound->Pause();
+  ClickStop();
+  Clock::time_point clicked = Clock::now();
+  ASSERT_TRUE(WaitFor(playUp, 5s)) << "Play stays down while the server hangs";
+  double answerMs = std::chrono::duration<double, std::milli>(Clock::now() - clicked).count();
+  EXPECT_LT(answerMs, 1000.0);
+
+  sound->Resume();
+  ClickPlay();
+  ASSERT_TRUE(WaitFor([&] { return !playUp(); }, 5s));
+  sound->Pause();
+  // The run cannot go on: a message box says why, and the recorder is idle behind it.
+  ASSERT_TRUE(WaitFor([&] { return Shot().At(screenWidth / 2, screenHeight / 2) != 0; }, 10s));
+  std::this_thread::sleep_for(300ms);
+  SaveShot("wine-hung-server-reported.png");
+  ASSERT_TRUE(Succeeds("xdotool key Return"));
+  // The box goes and Play is up again (the trace of the run stays until the next).
+  ASSERT_TRUE(
+      WaitFor([&] { return Shot().At(screenWidth / 2, screenHeight / 2) == 0 && playUp(); }, 5s));
+  sound->Resume();
+  ClickOff();
+  EXPECT_EQ(WaitForExit(20s), 0);
+}
+
+// No sound server at all: winmm has no device, and Record says so in a message box.
+TEST_F(WineEndToEndTest, WithNoSoundDeviceRecordSaysSoAndTheProgramGoesOn) {
+  environment = {{"PULSE_SERVER", "unix:/nonexistent/native"}};
+  Launch({"Rirav"}, {}, "", true);
+  ASSERT_TRUE(WaitFor([&] { return MainWindowShown(); }, 20s));
+  ClickRec();
+  ASSERT_TRUE(WaitFor([&] { return Shot().At(screenWidth / 2, screenHeight / 2) != 0; }, 10s));
+  std::this_thread::sleep_for(300ms);
+  SaveShot("wine-no-sound-device.png");
+  EXPECT_EQ(waitpid(pid, nullptr, WNOHANG), 0);  // still running
+  ASSERT_TRUE(Succeeds("xdotool key Return"));
+  ASSERT_TRUE(WaitFor([&] { return MainWindowShown(); }, 5s));
+  ClickOff();
+  EXPECT_EQ(WaitForExit(20s), 0);
 }
 
 }  // namespace

@@ -1,0 +1,319 @@
+#include "platform/backend/win32/Win32WaveCore.h"
+
+#include <algorithm>
+
+#include "platform/backend/win32/Win32WaveErrors.h"
+
+namespace platform::win32 {
+
+namespace {
+
+// A chunk holds about this much sound: a Reset drops at most the few winmm holds, and the
+// ring of chunks keeps winmm busy for ChunkCount of them.
+constexpr uint32_t ChunksPerSecond = 20;
+
+uint32_t ChunkBytesFor(const WAVEFORMATEX& format) {
+  uint32_t frames = std::max<uint32_t>(1, format.SamplesPerSec / ChunksPerSecond);
+  return frames * std::max<uint32_t>(1, format.BlockAlign);
+}
+
+::WAVEFORMATEX NativeFormat(const WAVEFORMATEX& format) {
+  ::WAVEFORMATEX native{};
+  native.wFormatTag = format.FormatTag;
+  native.nChannels = format.Channels;
+  native.nSamplesPerSec = format.SamplesPerSec;
+  native.nAvgBytesPerSec = format.AvgBytesPerSec;
+  native.nBlockAlign = format.BlockAlign;
+  native.wBitsPerSample = format.BitsPerSample;
+  native.cbSize = 0;
+  return native;
+}
+
+}  // namespace
+
+WaveCore::WaveCore(bool capture, const WAVEFORMATEX& format, WaveNotify notify,
+                   std::shared_ptr<WaveErrorDetails> details, std::chrono::milliseconds hangLimit)
+    : capture_(capture),
+      format_(format),
+      chunkBytes_(ChunkBytesFor(format)),
+      notify_(notify),
+      details_(std::move(details)),
+      hangLimit_(hangLimit),
+      nativeRunning_(!capture) {}
+
+WaveResult WaveCore::Open(WaveThread& thread, int32_t deviceId, std::string& detail) {
+  if (deviceId < WAVE_MAPPER) {
+    detail = "device " + std::to_string(deviceId);
+    return waveerr::BadDeviceId;
+  }
+  thread_ = &thread;
+  deviceId_ = deviceId == WAVE_MAPPER ? sys::WAVE_MAPPER : static_cast<UINT>(deviceId);
+  chunks_.resize(ChunkCount);
+  for (WaveChunk& chunk : chunks_) {
+    chunk.data.resize(chunkBytes_);
+  }
+  {
+    std::lock_guard lock(mutex_);
+    phase_ = Phase::Opening;
+  }
+  thread.Add(shared_from_this());
+  thread.Wake();
+  std::unique_lock lock(mutex_);
+  if (!opened_.wait_for(lock, OpenTimeout, [this] { return phase_ != Phase::Opening; })) {
+    // The device thread closes it should winmm open it after all.
+    abandoned_ = true;
+    detail = "the sound system did not answer in time";
+    return waveerr::NoDevice;
+  }
+  if (phase_ == Phase::Failed) {
+    detail = MmResultText(capture_, openResult_);
+    return FromMmResult(openResult_);
+  }
+  return waveerr::NoError;
+}
+
+void WaveCore::Abandon() {
+  std::lock_guard lock(mutex_);
+  abandoned_ = true;
+  closed_ = true;
+  // The caller's headers are its own again, untouched.
+  queue_ = WaveHeaderQueue{};
+  if (thread_ != nullptr) {
+    thread_->Wake();
+  }
+}
+
+WaveResult WaveCore::Prepare(WAVEHDR* header) {
+  std::lock_guard lock(mutex_);
+  if (WaveResult r = CheckPreparable(header, closed_)) {
+    return r;
+  }
+  header->Flags |= WHDR_PREPARED;
+  return waveerr::NoError;
+}
+
+WaveResult WaveCore::Unprepare(WAVEHDR* header) {
+  std::lock_guard lock(mutex_);
+  if (WaveResult r = CheckPreparable(header, closed_)) {
+    return r;
+  }
+  header->Flags &= ~WHDR_PREPARED;
+  return waveerr::NoError;
+}
+
+WaveResult WaveCore::Close() {
+  std::lock_guard lock(mutex_);
+  if (closed_) {
+    return waveerr::InvalidHandle;
+  }
+  if (!queue_.Empty()) {
+    return waveerr::StillPlaying;
+  }
+  closed_ = true;
+  WaveNotify notify = Notify();
+  if (notify.Loop != nullptr) {
+    notify.Loop->Post(notify.Target, Message{capture_ ? MM_WIM_CLOSE : MM_WOM_CLOSE, 0, 0});
+  }
+  Wake();
+  return waveerr::NoError;
+}
+
+WaveResult WaveCore::Usable() const {
+  if (closed_) {
+    return waveerr::InvalidHandle;
+  }
+  return lost_ ? waveerr::DeviceLost : waveerr::NoError;
+}
+
+void WaveCore::GiveBackAll() {
+  while (!queue_.Empty()) {
+    GiveBack(queue_.Pop());
+  }
+}
+
+void WaveCore::Lose(const std::string& detail) {
+  if (lost_ || closed_) {
+    return;
+  }
+  lost_ = true;
+  details_->Set(capture_, waveerr::DeviceLost, detail);
+  OnLost();
+  GiveBackAll();
+}
+
+uint64_t WaveCore::BytesOf(const MMTIME& time) const {
+  switch (time.wType) {
+    case TIME_BYTES:
+      return time.u.cb;
+    case TIME_SAMPLES:
+      return static_cast<uint64_t>(time.u.sample) * format_.BlockAlign;
+    case TIME_MS:
+      return static_cast<uint64_t>(time.u.ms) * format_.AvgBytesPerSec / 1000 / format_.BlockAlign *
+             format_.BlockAlign;
+    default:
+      return 0;
+  }
+}
+
+void WaveCore::LoseStuck() {
+  std::lock_guard lock(mutex_);
+  if (phase_ == Phase::Open && !abandoned_) {
+    Lose("the sound system stopped answering");
+  }
+}
+
+bool WaveCore::Running() {
+  std::lock_guard lock(mutex_);
+  return phase_ == Phase::Opening || closed_ || (nativeRunning_ && back_ < sent_);
+}
+
+bool WaveCore::Service() {
+  std::unique_lock lock(mutex_);
+  if (phase_ == Phase::Opening) {
+    lock.unlock();
+    ::WAVEFORMATEX format = NativeFormat(format_);
+    MMRESULT opened = NativeOpen(deviceId_, format, thread_->Event());
+    lock.lock();
+    openResult_ = opened;
+    phase_ = opened == MMSYSERR_NOERROR ? Phase::Open : Phase::Failed;
+    movedAt_ = std::chrono::steady_clock::now();
+    opened_.notify_all();
+  }
+  if (phase_ != Phase::Open) {
+    return false;
+  }
+  if (closed_ || abandoned_) {
+    lock.unlock();
+    CloseNative();
+    lock.lock();
+    phase_ = Phase::Closed;
+    return false;
+  }
+  if (lost_) {
+    // winmm's device waits for the close.
+    return true;
+  }
+
+  const uint32_t epoch = epoch_;
+  const bool reset = resetEpoch_ != epoch;
+  const bool run = WantRunning();
+  const uint64_t first = sent_;
+  const uint64_t end = std::max(sent_, SendLimit());
+  for (uint64_t n = first; n < end; ++n) {
+    Chunk(n).epoch = epoch;
+  }
+  sent_ = end;
+  bool wasRunning = nativeRunning_;
+  lock.unlock();
+
+  MMRESULT failed = MMSYSERR_NOERROR;
+  if (reset) {
+    ResetNative();
+    // Recording stops at a reset; playback keeps its pause, set again below.
+    wasRunning = capture_ ? false : !run;
+  }
+  // A pause comes before the chunks, so that none of them sounds first; a start or restart
+  // after them. Recording has no stop of its own: a reset stops it.
+  bool running = wasRunning;
+  if (!run && wasRunning && !capture_) {
+    failed = NativeRun(false);
+    running = failed != MMSYSERR_NOERROR;
+  }
+  if (failed == MMSYSERR_NOERROR) {
+    failed = QueueNative(first, end);
+  }
+  if (failed == MMSYSERR_NOERROR && run && !wasRunning) {
+    failed = NativeRun(true);
+    running = failed == MMSYSERR_NOERROR;
+  }
+  uint64_t position = 0;
+  bool positioned = NativePosition(position) == MMSYSERR_NOERROR;
+
+  lock.lock();
+  if (reset) {
+    resetEpoch_ = epoch;
+  }
+  nativeRunning_ = running;
+  bool moved = false;
+  if (positioned && positionBase_ + position > nativeBytes_) {
+    nativeBytes_ = positionBase_ + position;
+    moved = true;
+  }
+  if (failed != MMSYSERR_NOERROR) {
+    Lose(MmResultText(capture_, failed));
+    return true;
+  }
+  moved = TakeBack() || moved;
+  if (!lost_ && !closed_) {
+    AfterBack();
+  }
+  auto now = std::chrono::steady_clock::now();
+  bool waiting = nativeRunning_ && back_ < sent_;
+  if (moved || !waiting) {
+    movedAt_ = now;
+  } else if (now - movedAt_ > hangLimit_) {
+    Lose(capture_ ? "the sound device stopped recording" : "the sound device stopped playing");
+  }
+  return true;
+}
+
+bool WaveCore::TakeBack() {
+  bool any = false;
+  while (back_ < sent_ && (Chunk(back_).native.dwFlags & sys::WHDR_DONE) != 0) {
+    WaveChunk& chunk = Chunk(back_);
+    ++back_;
+    any = true;
+    OnBack(chunk, chunk.epoch == epoch_ && !lost_);
+  }
+  return any;
+}
+
+MMRESULT WaveCore::QueueNative(uint64_t first, uint64_t end) {
+  // A header is prepared for its length, so each chunk is prepared afresh. Every chunk of the
+  // batch is cleared first: one left out by a failure must not read as given back.
+  for (uint64_t n = first; n < end; ++n) {
+    WaveChunk& chunk = Chunk(n);
+    if (chunk.prepared) {
+      NativeUnprepare(chunk.native);
+      chunk.prepared = false;
+    }
+    chunk.native = ::WAVEHDR{};
+    chunk.native.lpData = reinterpret_cast<LPSTR>(chunk.data.data());
+    chunk.native.dwBufferLength = capture_ ? chunkBytes_ : chunk.length;
+  }
+  for (uint64_t n = first; n < end; ++n) {
+    WaveChunk& chunk = Chunk(n);
+    if (MMRESULT r = NativePrepare(chunk.native)) {
+      return r;
+    }
+    chunk.prepared = true;
+    if (MMRESULT r = NativeQueue(chunk.native)) {
+      return r;
+    }
+  }
+  return MMSYSERR_NOERROR;
+}
+
+void WaveCore::ResetNative() {
+  uint64_t before = 0;
+  uint64_t after = 0;
+  bool known = NativePosition(before) == MMSYSERR_NOERROR;
+  NativeReset();
+  if (known && NativePosition(after) == MMSYSERR_NOERROR && after <= before) {
+    // Only the device thread changes positionBase_.
+    positionBase_ += before - after;
+  }
+}
+
+void WaveCore::CloseNative() {
+  NativeReset();
+  for (WaveChunk& chunk : chunks_) {
+    if (chunk.prepared) {
+      NativeUnprepare(chunk.native);
+      chunk.prepared = false;
+    }
+  }
+  NativeClose();
+}
+
+}  // namespace platform::win32

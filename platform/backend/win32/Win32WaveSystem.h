@@ -1,0 +1,41 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/services/WaveDevice.h"
+#include "platform/services/WaveErrorDetails.h"
+
+namespace platform::win32 {
+
+class WaveThread;
+
+// Wave devices on Windows' waveform audio (winmm). A playback buffer is given back once
+// winmm has played it out, so MM_WOM_DONE means heard; Reset gives every buffer back at once;
+// a device that refuses buffers or stops moving sound for a few seconds is reported lost.
+// The error texts are winmm's own.
+//
+// Threads: every call runs on the GUI thread and returns without waiting for winmm, except
+// an open, which waits for winmm's answer for two seconds at most. One thread of the system's
+// own talks to winmm for all its devices and posts their notifications to the event loop.
+class Win32WaveSystem final : public WaveSystem {
+ public:
+  Win32WaveSystem();
+  ~Win32WaveSystem() override;
+  Win32WaveSystem(const Win32WaveSystem&) = delete;
+  Win32WaveSystem& operator=(const Win32WaveSystem&) = delete;
+
+  WaveResult OpenOut(std::unique_ptr<WaveOutDevice>& device, int32_t deviceId,
+                     const WAVEFORMATEX& format, WaveNotify notify) override;
+  WaveResult OpenIn(std::unique_ptr<WaveInDevice>& device, int32_t deviceId,
+                    const WAVEFORMATEX& format, WaveNotify notify) override;
+  std::string OutErrorText(WaveResult code) override { return details_->Text(false, code); }
+  std::string InErrorText(WaveResult code) override { return details_->Text(true, code); }
+
+ private:
+  // Shared with the devices' state, which may outlive a device that winmm is still closing.
+  std::shared_ptr<WaveErrorDetails> details_;
+  std::unique_ptr<WaveThread> thread_;
+};
+
+}  // namespace platform::win32

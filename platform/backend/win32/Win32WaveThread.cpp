@@ -1,0 +1,137 @@
+#include "platform/backend/win32/Win32WaveThread.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+
+#include "platform/backend/win32/Win32WaveCore.h"
+
+namespace platform::win32 {
+
+namespace {
+
+// While a device runs, its position and its watch are looked at this often; idle devices
+// less often.
+constexpr DWORD RunningWaitMs = 10;
+constexpr DWORD IdleWaitMs = 100;
+constexpr std::chrono::milliseconds ExitWait{2000};
+constexpr std::chrono::milliseconds WatchInterval{250};
+
+int64_t NowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
+struct WaveThread::Shared {
+  HANDLE event = nullptr;
+  std::mutex mutex;
+  std::condition_variable exited;
+  std::vector<std::shared_ptr<WaveCore>> cores;
+  bool stop = false;
+  bool done = false;
+  // When the round in progress began; 0 between rounds.
+  std::atomic<int64_t> roundSince{0};
+  std::condition_variable stopWatch;
+
+  ~Shared() {
+    if (event != nullptr) {
+      CloseHandle(event);
+    }
+  }
+};
+
+WaveThread::WaveThread() : shared_(std::make_shared<Shared>()) {
+  shared_->event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  thread_ = std::thread(Run, shared_);
+  watch_ = std::thread(Watch, shared_);
+}
+
+WaveThread::~WaveThread() {
+  std::unique_lock lock(shared_->mutex);
+  shared_->stop = true;
+  SetEvent(shared_->event);
+  shared_->stopWatch.notify_all();
+  bool exited = shared_->exited.wait_for(lock, ExitWait, [this] { return shared_->done; });
+  lock.unlock();
+  watch_.join();
+  // A sound system that hangs in a close keeps the thread; it holds its own state.
+  if (exited) {
+    thread_.join();
+  } else {
+    thread_.detach();
+  }
+}
+
+HANDLE WaveThread::Event() const {
+  return shared_->event;
+}
+
+void WaveThread::Add(std::shared_ptr<WaveCore> core) {
+  std::lock_guard lock(shared_->mutex);
+  shared_->cores.push_back(std::move(core));
+}
+
+void WaveThread::Wake() {
+  SetEvent(shared_->event);
+}
+
+void WaveThread::Run(const std::shared_ptr<Shared>& shared) {
+  std::vector<std::shared_ptr<WaveCore>> cores;
+  bool running = false;
+  for (;;) {
+    WaitForSingleObject(shared->event, running ? RunningWaitMs : IdleWaitMs);
+    {
+      std::lock_guard lock(shared->mutex);
+      if (shared->stop && shared->cores.empty()) {
+        shared->done = true;
+        shared->exited.notify_all();
+        return;
+      }
+      cores = shared->cores;
+    }
+    running = false;
+    shared->roundSince = NowNs();
+    std::vector<WaveCore*> finished;
+    for (const std::shared_ptr<WaveCore>& core : cores) {
+      if (!core->Service()) {
+        finished.push_back(core.get());
+      } else {
+        running = running || core->Running();
+      }
+    }
+    shared->roundSince = 0;
+    cores.clear();
+    if (!finished.empty()) {
+      std::lock_guard lock(shared->mutex);
+      std::erase_if(shared->cores, [&](const std::shared_ptr<WaveCore>& core) {
+        return std::find(finished.begin(), finished.end(), core.get()) != finished.end();
+      });
+    }
+    if (shared->stop) {
+      // Round again at once: the devices left are closing.
+      running = true;
+    }
+  }
+}
+
+void WaveThread::Watch(const std::shared_ptr<Shared>& shared) {
+  std::unique_lock lock(shared->mutex);
+  while (!shared->stop) {
+    shared->stopWatch.wait_for(lock, WatchInterval);
+    int64_t since = shared->roundSince;
+    if (since == 0 || NowNs() - since < std::chrono::nanoseconds(StuckLimit).count()) {
+      continue;
+    }
+    std::vector<std::shared_ptr<WaveCore>> cores = shared->cores;
+    lock.unlock();
+    for (const std::shared_ptr<WaveCore>& core : cores) {
+      core->LoseStuck();
+    }
+    lock.lock();
+  }
+}
+
+}  // namespace platform::win32
