@@ -9,13 +9,10 @@
 #include "platform/backend/win32/Win32Api.h"
 #include "platform/backend/win32/Win32Environment.h"
 #include "platform/backend/win32/Win32Text.h"
+#include "platform/backend/win32/Win32WaveSystem.h"
 #include "platform/components/Forms.h"
 #include "platform/services/CommandLine.h"
 #include "platform/services/WaveDevice.h"
-#if __has_include("platform/backend/win32/Win32WaveSystem.h")
-#include "platform/backend/win32/Win32WaveSystem.h"
-#define ORLENVO_HAS_WIN32_WAVE 1
-#endif
 
 namespace {
 
@@ -50,10 +47,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   TakeCommandLine();
   try {
     platform::win32::Win32Environment environment;
-#ifdef ORLENVO_HAS_WIN32_WAVE
     platform::win32::Win32WaveSystem wave;
     platform::SetWaveSystem(&wave);
-#endif
     int status = app::RunProgram();
     // The windows, and with them the streams, go before the sound devices' system.
     platform::Application->DestroyComponents();
