@@ -7,7 +7,9 @@
 #   - platform/services includes neither platform/components nor a backend;
 #   - platform/components includes no backend;
 #   - a backend includes nothing of platform/components, except the files that assemble a
-#     whole run (*Environment.h, *Environment.cpp), which install Application.
+#     whole run (*Environment.h, *Environment.cpp), which install Application;
+#   - in platform/backend/win32 only Win32Api.h includes a system header (it keeps the
+#     system's macros away from the platform layer's names).
 # Prints every include that breaks a rule and fails when there is one.
 #   check_layers.sh ROOT
 set -euo pipefail
@@ -69,8 +71,12 @@ while IFS= read -r -d '' file; do
     if [ "$to" = other ]; then
       # Not one of the program's headers: only the standard library, and only backends may
       # have more.
-      if [ "$from" != backend ] && [[ "$std_headers" != *" $target "* ]]; then
-        report "$where" "$target" "a system or library header outside platform/backend/"
+      if [[ "$std_headers" != *" $target "* ]]; then
+        if [ "$from" != backend ]; then
+          report "$where" "$target" "a system or library header outside platform/backend/"
+        elif [[ "$file" == platform/backend/win32/* && "$name" != Win32Api.h ]]; then
+          report "$where" "$target" "a system header in the Windows backend outside Win32Api.h"
+        fi
       fi
       continue
     fi

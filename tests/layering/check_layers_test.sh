@@ -12,7 +12,7 @@ trap 'rm -rf "$work"' EXIT
 make_clean_tree() {
   local t=$1
   mkdir -p "$t"/{app,audio,skin,assets} "$t"/platform/{services,components}
-  mkdir -p "$t"/platform/backend/{sdl,headless}
+  mkdir -p "$t"/platform/backend/{sdl,headless,win32}
   printf '#include <vector>\n#include <cstdint>\n' >"$t/platform/services/Loop.h"
   printf '#include "platform/services/Loop.h"\n' >"$t/platform/components/Forms.h"
   printf '#include <SDL.h>\n#include <unistd.h>\n#include "platform/services/Loop.h"\n' \
@@ -20,6 +20,9 @@ make_clean_tree() {
   printf '#include "platform/components/Forms.h"\n#include <SDL.h>\n' \
     >"$t/platform/backend/sdl/SdlEnvironment.cpp"
   printf '#include "platform/components/Forms.h"\n' >"$t/platform/backend/headless/HeadlessEnvironment.h"
+  printf '#include <windows.h>\n#include <mmsystem.h>\n' >"$t/platform/backend/win32/Win32Api.h"
+  printf '#include "platform/backend/win32/Win32Api.h"\n#include <mutex>\n' \
+    >"$t/platform/backend/win32/Win32Loop.cpp"
   # A mention in a comment is no include.
   printf '#include "platform/components/Forms.h"\n// not #include <SDL.h>\n' >"$t/audio/AudioIO.h"
   printf '#include "audio/AudioIO.h"\n#include <string>\n' >"$t/skin/Skin.h"
@@ -59,6 +62,8 @@ cases=(
   'platform/services/Bad.cpp|#include "app/Unit1.h"'
   'platform/backend/sdl/Bad.cpp|#include "skin/Skin.h"'
   'platform/backend/sdl/SdlWaveOut.cpp|#include "platform/components/Forms.h"'
+  'platform/backend/win32/Win32Loop.cpp|#include <windows.h>'
+  'platform/backend/win32/Win32Wave.cpp|#include <mmsystem.h>'
 )
 n=0
 for c in "${cases[@]}"; do
