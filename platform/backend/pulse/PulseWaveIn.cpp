@@ -13,6 +13,9 @@ namespace {
 constexpr pa_usec_t FragmentUs = 20 * PA_USEC_PER_MSEC;
 // What arrives while no buffer is queued is kept, up to this much: longer than any take.
 constexpr pa_usec_t BacklogUs = 16 * PA_USEC_PER_SEC;
+// What the server holds for us while we are late to read. Left to PipeWire, a moment's delay
+// here lost sound: a hole of silence, then a jump.
+constexpr pa_usec_t ServerHoldUs = 2 * PA_USEC_PER_SEC;
 
 // A capture stream. Recording begins at Start: the server's stream is uncorked then, so the
 // first frame recorded is the sound at that moment. Sound the server delivers while no buffer
@@ -27,7 +30,7 @@ class PulseWaveIn final : public WaveDeviceFront<WaveInDevice, PulseDevice> {
   WaveResult Open(std::string& detail) {
     PulseLock lock(system_.Mainloop());
     pa_buffer_attr attr{};
-    attr.maxlength = static_cast<uint32_t>(-1);
+    attr.maxlength = static_cast<uint32_t>(pa_usec_to_bytes(ServerHoldUs, &spec_));
     attr.tlength = attr.prebuf = attr.minreq = static_cast<uint32_t>(-1);
     attr.fragsize = static_cast<uint32_t>(pa_usec_to_bytes(FragmentUs, &spec_));
     auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY);
