@@ -17,7 +17,10 @@ run_windows_tests() {
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORLENVO_WERROR=ON -DORLENVO_BUILD_TESTS=ON \
     -DORLENVO_BUILD_BENCHMARKS=ON
   cmake --build "$dir" -j "$jobs"
-  (cd "$dir" && ctest --output-on-failure --no-tests=error -j "$jobs" --timeout 600)
+  # A Wine process that starts just as the previous one's server goes away now and then ends at
+  # once with nothing run; a test is run once more before it counts as failed.
+  (cd "$dir" && ctest --output-on-failure --no-tests=error -j "$jobs" --timeout 600 \
+    --repeat until-pass:2)
   # orlenvo.exe as a user runs it, driven by the Linux build's end-to-end test (its clicks,
   # screenshots and sound server) when that build is there.
   local e2e=build/tests/app/app_end_to_end_test
