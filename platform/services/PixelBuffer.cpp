@@ -5,6 +5,18 @@
 
 namespace platform {
 
+std::vector<uint32_t> PixelBuffer::Pixels(const TRect& area) const {
+  std::vector<uint32_t> pixels;
+  pixels.reserve(static_cast<size_t>(std::max(area.Width(), 0)) *
+                 static_cast<size_t>(std::max(area.Height(), 0)));
+  for (int y = area.Top; y < area.Bottom; ++y) {
+    for (int x = area.Left; x < area.Right; ++x) {
+      pixels.push_back(At(x, y));
+    }
+  }
+  return pixels;
+}
+
 PixelBuffer::PixelBuffer(int width, int height, uint32_t fill)
     : width_(std::max(width, 0)), height_(std::max(height, 0)) {
   if (width_ == 0 || height_ == 0) {

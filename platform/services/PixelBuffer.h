@@ -27,6 +27,8 @@ class PixelBuffer {
     }
   }
   bool Contains(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
+  // The pixels of `area`, row by row (0 where it lies outside the image).
+  std::vector<uint32_t> Pixels(const TRect& area) const;
 
   // Changes the size; the overlapping part keeps its pixels, new pixels get `fill`.
   void Resize(int width, int height, uint32_t fill = 0);

@@ -30,18 +30,6 @@ int PixelSize(const FontSpec& font) {
   return std::clamp(p, 1, 512);
 }
 
-// The pixels of `area` (inside `image`), row by row.
-std::vector<uint32_t> Pixels(const PixelBuffer& image, const TRect& area) {
-  std::vector<uint32_t> pixels;
-  pixels.reserve(static_cast<size_t>(area.Width()) * static_cast<size_t>(area.Height()));
-  for (int y = area.Top; y < area.Bottom; ++y) {
-    for (int x = area.Left; x < area.Right; ++x) {
-      pixels.push_back(image.At(x, y));
-    }
-  }
-  return pixels;
-}
-
 }  // namespace
 
 // The entry points used, looked up in the library once it is loaded.
@@ -179,8 +167,8 @@ void SdlFontEngine::DrawLine(PixelBuffer& target, const TRect& clip, int x, int 
   TRect area = Intersect(Intersect(clip, target.BoundsRect()), Bounds(x, y, argb->w, argb->h));
   TextRun run;
   if (scale_ > 1 && !area.IsEmpty()) {
-    run = TextRun{
-        area, x, y, {argb->w, argb->h}, font, std::string(text), bgr, Pixels(target, area), {}};
+    run = TextRun{area, x, y, {argb->w, argb->h}, font, std::string(text), bgr, target.Pixels(area),
+                  {}};
   }
   if (!area.IsEmpty() && SDL_LockSurface(argb) == 0) {
     for (int py = area.Top; py < area.Bottom; ++py) {
@@ -208,7 +196,7 @@ void SdlFontEngine::DrawLine(PixelBuffer& target, const TRect& clip, int x, int 
     }
     SDL_UnlockSurface(argb);
     if (!run.Box.IsEmpty()) {
-      run.Drawn = Pixels(target, area);
+      run.Drawn = target.Pixels(area);
       target.AddTextRun(std::move(run));
     }
   }

@@ -10,17 +10,6 @@ namespace platform::win32 {
 
 namespace {
 
-std::vector<uint32_t> Pixels(const PixelBuffer& image, const TRect& area) {
-  std::vector<uint32_t> pixels;
-  pixels.reserve(static_cast<size_t>(area.Width()) * static_cast<size_t>(area.Height()));
-  for (int y = area.Top; y < area.Bottom; ++y) {
-    for (int x = area.Left; x < area.Right; ++x) {
-      pixels.push_back(image.At(x, y));
-    }
-  }
-  return pixels;
-}
-
 // Longer lines than this are not text the program shows; refusing them keeps the bitmap small.
 constexpr int kMaxLineChars = 4096;
 constexpr int kMaxFontPixels = 512;
@@ -149,7 +138,7 @@ void Win32FontEngine::DrawLine(PixelBuffer& target, const TRect& clip, int x, in
     run = TextRun{area, x,
                   y,    {static_cast<int>(size.cx), height},
                   font, std::string(text),
-                  bgr,  Pixels(target, area),
+                  bgr,  target.Pixels(area),
                   {}};
   }
   const auto* coverage = static_cast<const uint32_t*>(bits);
@@ -174,7 +163,7 @@ void Win32FontEngine::DrawLine(PixelBuffer& target, const TRect& clip, int x, in
   SelectObject(dc, oldBitmap);
   DeleteObject(bitmap);
   if (!run.Box.IsEmpty()) {
-    run.Drawn = Pixels(target, area);
+    run.Drawn = target.Pixels(area);
     target.AddTextRun(std::move(run));
   }
 }
