@@ -1,11 +1,12 @@
 # Sourced by run.sh and test.sh: installs the Debian packages that are missing.
 BUILD_PACKAGES=(cmake g++ make pkg-config libsdl2-dev libsdl2-ttf-dev libx11-dev libpulse-dev
-  libwayland-dev
+  libwayland-dev libsndfile1-dev libsamplerate0-dev
   fonts-dejavu-core)
 TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
   xvfb xauth xdotool x11-apps x11-utils imagemagick
   pulseaudio pulseaudio-utils pipewire wireplumber pipewire-pulse dbus-user-session libxtst-dev
   espeak-ng sox
+  sndfile-programs flac vorbis-tools lame opus-tools
   desktop-file-utils appstream man-db dpkg-dev file)
 # The window manager, compositor and package checker that the desktop tests run.
 TEST_PACKAGES+=(openbox weston lintian)

@@ -21,7 +21,8 @@ constexpr uint32_t WM_CLOSE = 0x0010;
 constexpr uint32_t WM_QUIT = 0x0012;
 constexpr uint32_t WM_ERASEBKGND = 0x0014;
 constexpr uint32_t WM_NCPAINT = 0x0085;
-constexpr uint32_t WM_KEYDOWN = 0x0100;  // WParam: the key's character code for printable keys
+constexpr uint32_t WM_KEYDOWN = 0x0100;  // WParam: the key (see Key messages below)
+constexpr uint32_t WM_KEYUP = 0x0101;    // WParam: the key released
 constexpr uint32_t WM_CHAR = 0x0102;     // WParam: the character
 constexpr uint32_t WM_SYSCHAR = 0x0106;  // WParam: the character typed with Alt
 constexpr uint32_t WM_SYSCOMMAND = 0x0112;
@@ -35,6 +36,7 @@ constexpr uint32_t WM_RBUTTONDBLCLK = 0x0206;
 constexpr uint32_t WM_MBUTTONDOWN = 0x0207;
 constexpr uint32_t WM_MBUTTONUP = 0x0208;
 constexpr uint32_t WM_MBUTTONDBLCLK = 0x0209;
+constexpr uint32_t WM_DROPFILES = 0x0233;   // WParam: the drop's ticket (DroppedFiles.h)
 constexpr uint32_t WM_MOUSELEAVE = 0x02A3;  // the pointer left the native window
 
 constexpr uintptr_t SIZE_RESTORED = 0;
@@ -52,6 +54,17 @@ constexpr uintptr_t MK_RBUTTON = 0x0002;
 constexpr uintptr_t MK_SHIFT = 0x0004;
 constexpr uintptr_t MK_CONTROL = 0x0008;
 constexpr uintptr_t MK_MBUTTON = 0x0010;
+
+// Key messages: WParam is the key, as the character it types without modifiers where it has one
+// (lower-case letters, digits, ' ', '\r' for either Return, 27 for Escape); LParam holds these
+// flags. A key held down repeats WM_KEYDOWN with kKeyRepeat set; one WM_KEYUP ends it.
+constexpr intptr_t kKeyShift = 0x01;
+constexpr intptr_t kKeyControl = 0x02;
+constexpr intptr_t kKeyAlt = 0x04;
+constexpr intptr_t kKeyRepeat = 0x08;
+constexpr uintptr_t kKeyReturn = 13;
+constexpr uintptr_t kKeyEscape = 27;
+constexpr uintptr_t kKeySpace = 32;
 
 // Control notifications by number.
 constexpr uint32_t CM_BASE = 0xB000;

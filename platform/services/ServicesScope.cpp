@@ -5,6 +5,8 @@
 #include "platform/services/EventLoop.h"
 #include "platform/services/FontEngine.h"
 #include "platform/services/GlobalMemory.h"
+#include "platform/services/SoundFile.h"
+#include "platform/services/UserFolders.h"
 #include "platform/services/WaveDevice.h"
 #include "platform/services/WindowSystem.h"
 
@@ -33,9 +35,21 @@ ServicesScope::ServicesScope(const Services& services) : services_(services) {
   if (services.Releaser != nullptr) {
     SetMemoryReleaser(services.Releaser, services.PageSize);
   }
+  if (services.SoundFiles != nullptr) {
+    SetSoundFileReader(services.SoundFiles);
+  }
+  if (services.Folders != nullptr) {
+    SetUserFolders(services.Folders);
+  }
 }
 
 ServicesScope::~ServicesScope() {
+  if (services_.Folders != nullptr) {
+    SetUserFolders(nullptr);
+  }
+  if (services_.SoundFiles != nullptr) {
+    SetSoundFileReader(nullptr);
+  }
   if (services_.Releaser != nullptr) {
     SetMemoryReleaser(nullptr, 0);
   }

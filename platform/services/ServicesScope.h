@@ -9,11 +9,14 @@ namespace platform {
 class EventLoop;
 class FontEngine;
 class GlobalMemory;
+class SoundFileReader;
+class UserFolders;
 class WaveSystem;
 class WindowSystem;
 
 // The system services of a run. None is owned; a null one is left as it is (the default
-// stands: no loop, no windows, box fonts, no sound system, the heap, no page releaser).
+// stands: no loop, no windows, box fonts, no sound system, the heap, no page releaser, no
+// sound-file reader, no user folders).
 struct Services {
   EventLoop* Loop = nullptr;
   WindowSystem* Windows = nullptr;
@@ -22,6 +25,8 @@ struct Services {
   GlobalMemory* Memory = nullptr;
   MemoryReleaser Releaser = nullptr;
   size_t PageSize = 0;  // of Releaser's pages
+  SoundFileReader* SoundFiles = nullptr;
+  UserFolders* Folders = nullptr;
 };
 
 // Installs the services given for the object's lifetime, in the order of the fields, and

@@ -67,7 +67,9 @@ inline constexpr auto WHDR_PREPARED_ = WHDR_PREPARED;
 inline constexpr auto WM_CHAR_ = WM_CHAR;
 inline constexpr auto WM_CLOSE_ = WM_CLOSE;
 inline constexpr auto WM_ERASEBKGND_ = WM_ERASEBKGND;
+inline constexpr auto WM_DROPFILES_ = WM_DROPFILES;
 inline constexpr auto WM_KEYDOWN_ = WM_KEYDOWN;
+inline constexpr auto WM_KEYUP_ = WM_KEYUP;
 inline constexpr auto WM_LBUTTONDBLCLK_ = WM_LBUTTONDBLCLK;
 inline constexpr auto WM_LBUTTONDOWN_ = WM_LBUTTONDOWN;
 inline constexpr auto WM_LBUTTONUP_ = WM_LBUTTONUP;
@@ -128,7 +130,9 @@ inline constexpr auto WM_SYSCOMMAND_ = WM_SYSCOMMAND;
 #undef WM_CHAR
 #undef WM_CLOSE
 #undef WM_ERASEBKGND
+#undef WM_DROPFILES
 #undef WM_KEYDOWN
+#undef WM_KEYUP
 #undef WM_LBUTTONDBLCLK
 #undef WM_LBUTTONDOWN
 #undef WM_LBUTTONUP
@@ -200,7 +204,9 @@ inline constexpr auto WHDR_PREPARED = sys_macro_values::WHDR_PREPARED_;
 inline constexpr auto WM_CHAR = sys_macro_values::WM_CHAR_;
 inline constexpr auto WM_CLOSE = sys_macro_values::WM_CLOSE_;
 inline constexpr auto WM_ERASEBKGND = sys_macro_values::WM_ERASEBKGND_;
+inline constexpr auto WM_DROPFILES = sys_macro_values::WM_DROPFILES_;
 inline constexpr auto WM_KEYDOWN = sys_macro_values::WM_KEYDOWN_;
+inline constexpr auto WM_KEYUP = sys_macro_values::WM_KEYUP_;
 inline constexpr auto WM_LBUTTONDBLCLK = sys_macro_values::WM_LBUTTONDBLCLK_;
 inline constexpr auto WM_LBUTTONDOWN = sys_macro_values::WM_LBUTTONDOWN_;
 inline constexpr auto WM_LBUTTONUP = sys_macro_values::WM_LBUTTONUP_;
