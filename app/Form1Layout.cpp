@@ -35,6 +35,9 @@ void TForm1::LoadLayout() {
   Font()->SetHeight(-11);
   Font()->SetName("MS Sans Serif");
   OnClose = Bind(this, &TForm1::FormClose);
+  OnDropFiles = Bind(this, &TForm1::FormDropFiles);
+  OnKeyDown = Bind(this, &TForm1::FormKeyDown);
+  OnKeyUp = Bind(this, &TForm1::FormKeyUp);
   OnCreate = Bind(this, &TForm1::FormCreate);
 
   CoolForm1 = new skin::TCoolForm(this);

@@ -21,6 +21,9 @@ void TForm2::LoadLayout() {
   Font()->SetHeight(-11);
   Font()->SetName("MS Sans Serif");
   SetPosition(platform::poScreenCenter);
+  OnDropFiles = Bind(this, &TForm2::FormDropFiles);
+  OnKeyDown = Bind(this, &TForm2::FormKeyDown);
+  OnKeyUp = Bind(this, &TForm2::FormKeyUp);
 
   CoolForm1 = new skin::TCoolForm(this);
   CoolForm1->SetName("CoolForm1");

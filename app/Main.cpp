@@ -3,7 +3,10 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <optional>
+#include <string>
 
+#include "app/CommandLineInfo.h"
 #include "app/Program.h"
 #include "platform/backend/pulse/PulseWaveSystem.h"
 #include "platform/backend/sdl/SdlAppIdentity.h"
@@ -12,6 +15,10 @@
 #include "platform/services/CommandLine.h"
 
 int main(int argc, char** argv) {
+  if (std::optional<std::string> info = app::CommandLineInfo(argc, argv)) {
+    std::fputs(info->c_str(), stdout);
+    return std::fflush(stdout) == 0 && std::ferror(stdout) == 0 ? 0 : 1;
+  }
   platform::SetCommandLine(argc, argv);
   // Before SDL's video starts: it reads the window class once.
   platform::sdl::ApplyAppIdentity("org.orlenvo.Orlenvo", "Orlenvo");

@@ -2,14 +2,18 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <new>
 
+#include "app/KeptTake.h"
+#include "app/ModelPhrase.h"
 #include "app/Normality.h"
 #include "app/Unit2.h"
 #include "assets/BuiltInAssets.h"
 #include "assets/LZRW1KH.h"
 #include "platform/components/Dialogs.h"
 #include "platform/services/CommandLine.h"
+#include "platform/services/Messages.h"
 #include "platform/services/PageRelease.h"
 
 namespace app {
@@ -104,17 +108,15 @@ void TForm1::FormCreate(TObject* /*Sender*/) {
   platform::ReleaseUnusedMemory(IntroArea, sizeof IntroArea);
   platform::ReleaseUnusedMemory(block.data(), block.size());
 
+  // A sound file among the arguments takes the intro's place, here as everywhere.
+  if (std::optional<std::string> file = ModelArgument()) {
+    AdoptModel(*file);
+  }
+
   if (platform::ParamStr(1) == "Rirav") {
     return;
   }
-  IntroCounter = 1;
-  AudioOut2->SetPaused(true);
-  if (!AudioOut2->Streaming()) {
-    if (!AudioOut2->Start(AudioOut2)) {
-      platform::ShowMessage(AudioOutFailure(*AudioOut2));
-    }
-  }
-  AudioOut2->SetPaused(false);
+  StartIntro();
   SavedCursor = platform::Screen->Cursor();
   platform::Screen->SetCursor(platform::crHourGlass);
   SplashForm = new TForm2(this);
@@ -132,6 +134,17 @@ void TForm1::FormCreate(TObject* /*Sender*/) {
   if (AudioOut2->Streaming()) {
     AudioOut2->StopImmediately();
   }
+}
+
+void TForm1::StartIntro() {
+  IntroCounter = 1;
+  AudioOut2->SetPaused(true);
+  if (!AudioOut2->Streaming()) {
+    if (!AudioOut2->Start(AudioOut2)) {
+      platform::ShowMessage(AudioOutFailure(*AudioOut2));
+    }
+  }
+  AudioOut2->SetPaused(false);
 }
 
 bool TForm1::AudioOut2FillBuffer(void* Buffer, int32_t& Size) {
@@ -252,6 +265,7 @@ void TForm1::RecButtonMouseDown(TObject* /*Sender*/, platform::TMouseButton /*Bu
   }
   // No capture buffer can come back before this handler returns, so clearing now is safe.
   std::fill(TakeBuffer, TakeEnd(), int16_t{0});
+  takeIsModel_ = false;
   RecordPtr = TakeBuffer;
   ResetTrace();
   EnablePlayButtons(false);
@@ -261,14 +275,18 @@ void TForm1::RecButtonMouseDown(TObject* /*Sender*/, platform::TMouseButton /*Bu
 void TForm1::PlayButtonMouseDown(TObject* /*Sender*/, platform::TMouseButton /*Button*/,
                                  platform::TShiftState /*Shift*/, int /*X*/, int /*Y*/) {
   if (Playing) {
+    modelRequested_ = false;
     StopPlayback();
     return;
   }
   Playing = true;
   FeedStopped = false;
   AudioOut1->SetPaused(true);
+  // Until the first recording the take is the model, so Play and M play the same.
+  playingModel_ = modelRequested_ && !takeIsModel_ && EnsureModelSamples();
+  modelRequested_ = false;
   // Start calls the feed at once, so the feed's state is set before it.
-  PlayPtr = TakeBuffer;
+  PlayPtr = playingModel_ ? model_.Samples.data() : TakeBuffer;
   if (!AudioOut1->Streaming()) {
     if (!AudioOut1->Start(AudioOut1)) {
       platform::ShowMessage(AudioOutFailure(*AudioOut1));
@@ -337,8 +355,9 @@ bool TForm1::AudioOut1FillBuffer(void* Buffer, int32_t& Size) {
   }
   int32_t n = std::max<int32_t>(Size / 2, 0);
   OutPtr = static_cast<int16_t*>(Buffer);
-  // Behind the take's end the playback is silence.
-  int32_t left = TakeBuffer == nullptr ? 0 : static_cast<int32_t>(TakeEnd() - PlayPtr);
+  // Behind the end of what plays (the take, or the model) the playback is silence.
+  int16_t* end = PlaybackEnd();
+  int32_t left = end == nullptr || PlayPtr == nullptr ? 0 : static_cast<int32_t>(end - PlayPtr);
   int32_t copied = std::min(n, left);
   if (copied > 0) {
     std::memcpy(OutPtr, PlayPtr, static_cast<size_t>(copied) * sizeof(int16_t));
@@ -399,7 +418,7 @@ void TForm1::Timer1Timer(TObject* /*Sender*/) {
   }
   if (AudioOut1->Streaming()) {
     PlayedBuffers = AudioOut1->DoneCount();
-    if (AudioOut1->PositionSeconds() > TimeLimit || PlayedBuffers >= RecordedBuffers) {
+    if (AudioOut1->PositionSeconds() > TimeLimit || PlayedBuffers >= PlaybackBuffers()) {
       Playing = false;
       FeedStopped = true;
       if (AudioOut1->Streaming()) {
@@ -455,6 +474,159 @@ void TForm1::UpdateTickTimer() {
   // The tick does nothing unless a run goes on; Timer1 stays enabled.
   bool running = Recording || Playing || AudioIn1->Streaming() || AudioOut1->Streaming();
   Timer1->SetIdle(!running);
+}
+
+// ---- The model phrase ----
+
+int16_t* TForm1::PlaybackEnd() {
+  if (playingModel_) {
+    return model_.Samples.data() + model_.Samples.size();
+  }
+  return TakeEnd();
+}
+
+int32_t TForm1::PlaybackBuffers() const {
+  return playingModel_ ? model_.SoundBuffers : RecordedBuffers;
+}
+
+bool TForm1::AdoptModel(const std::string& path) {
+  ModelLoad load = LoadModelPhrase(path, AudioOut1->BufferSize() / 2);
+  if (!load.Message.empty()) {
+    platform::ShowMessage(load.Message);
+  }
+  if (!load.Model || TakeBuffer == nullptr) {
+    return false;
+  }
+  if (playingModel_ && AudioOut1->Streaming()) {
+    StopPlayback();  // it plays from the model about to be replaced
+  }
+  model_ = std::move(*load.Model);
+  if (takeIsModel_) {
+    PutModelInTake();
+  }
+  return true;
+}
+
+void TForm1::PutModelInTake() {
+  std::fill(TakeBuffer, TakeEnd(), int16_t{0});
+  size_t count = std::min(model_.Samples.size(), static_cast<size_t>(TakeSize / 2));
+  std::copy_n(model_.Samples.begin(), count, TakeBuffer);
+  PlayPtr = TakeBuffer;
+  RecordedBuffers = model_.SoundBuffers;
+  // The intro's feed leaves out the buffer in which its last sample lies: counting the buffer
+  // of silence behind the model as the intro's, every buffer of the model's sound is played.
+  int32_t bufferSamples = AudioOut1->BufferSize() / 2;
+  IntroSamples = std::min((model_.SoundBuffers + 1) * bufferSamples, TakeSize / 2);
+}
+
+bool TForm1::EnsureModelSamples() {
+  if (!model_.Samples.empty()) {
+    return true;
+  }
+  std::span<const uint8_t> block = IntroBlock();
+  std::vector<int16_t> intro(kIntroAreaSamples);
+  assets::TDecodeResult decoded =
+      assets::DecompressBlock(block.data(), reinterpret_cast<uint8_t*>(intro.data()),
+                              static_cast<uint32_t>(block.size()), assets::IntroRoomBytes);
+  if (!decoded.Complete()) {
+    return false;
+  }
+  // As much of it as Play plays before the first recording.
+  int32_t bufferSamples = AudioOut1->BufferSize() / 2;
+  model_.SoundBuffers = (91706 / AudioOut2->BufferSize()) * 2 + 1;
+  intro.resize(std::max(static_cast<size_t>(decoded.Count / 2),
+                        static_cast<size_t>(model_.SoundBuffers) * bufferSamples),
+               0);
+  model_.Samples = std::move(intro);
+  return true;
+}
+
+void TForm1::FormDropFiles(TObject* /*Sender*/, const std::vector<std::string>& Paths) {
+  if (Paths.empty() || !AdoptModel(Paths.front())) {
+    return;
+  }
+  // It plays at once, as M plays it, in place of whatever ran.
+  StopButtonClick(StopButton);
+  modelRequested_ = true;
+  if (platform::PressLikeClick(PlayButton)) {
+    platform::ReleaseLikeClick(PlayButton);
+  }
+  modelRequested_ = false;
+}
+
+void TForm1::SplashDropFiles(const std::vector<std::string>& Paths) {
+  if (Paths.empty() || !AdoptModel(Paths.front())) {
+    return;
+  }
+  if (AudioOut2->Streaming()) {
+    AudioOut2->StopImmediately();
+  }
+  StartIntro();
+}
+
+// ---- Keys ----
+
+void TForm1::FormKeyDown(TObject* /*Sender*/, uint16_t& Key, platform::TShiftState Shift) {
+  if (keyButton_ != nullptr) {
+    if (keyButton_->MouseCapture()) {
+      return;  // one key at a time: the held one still presses its button
+    }
+    keyButton_ = nullptr;  // its press ended without the key (a message box took it)
+  }
+  if ((Shift & platform::ssAlt) != 0) {
+    return;
+  }
+  if ((Shift & platform::ssCtrl) != 0) {
+    if (Key == 's') {
+      KeepTheTake();
+    }
+    return;
+  }
+  skin::TCoolButton* button = nullptr;
+  bool model = false;
+  switch (Key) {
+    case platform::kKeySpace:
+      button = Recording || Playing ? StopButton : PlayButton;
+      break;
+    case 'r':
+      button = RecButton;
+      break;
+    case 's':
+    case platform::kKeyEscape:
+      button = StopButton;
+      break;
+    case 'm':
+      button = PlayButton;
+      model = true;
+      break;
+    default:
+      return;
+  }
+  modelRequested_ = model;
+  if (platform::PressLikeClick(button)) {
+    keyButton_ = button;
+    keyCode_ = Key;
+  }
+  modelRequested_ = false;
+}
+
+void TForm1::FormKeyUp(TObject* /*Sender*/, uint16_t& Key, platform::TShiftState /*Shift*/) {
+  if (keyButton_ == nullptr || Key != keyCode_) {
+    return;
+  }
+  skin::TCoolButton* button = keyButton_;
+  keyButton_ = nullptr;
+  platform::ReleaseLikeClick(button);
+}
+
+void TForm1::KeepTheTake() {
+  if (Recording || TakeBuffer == nullptr) {
+    return;  // no take to keep until the recording has stopped
+  }
+  int64_t count = static_cast<int64_t>(AudioOut1->BufferSize() / 2) * RecordedBuffers;
+  count = std::clamp<int64_t>(count, 0, TakeSize / 2);
+  platform::ShowMessage(KeepTake(std::span<const int16_t>(TakeBuffer, static_cast<size_t>(count)),
+                                 std::time(nullptr)));
 }
 
 }  // namespace app

@@ -6,7 +6,9 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
+#include "app/ModelPhrase.h"
 #include "assets/BuiltInAssets.h"
 #include "audio/AudioIO.h"
 #include "platform/components/Controls.h"
@@ -65,6 +67,16 @@ class TForm1 : public platform::TForm {
   // The tick: stop rules and the progress trace.
   void Timer1Timer(platform::TObject* Sender);
 
+  // Keys and dropped files. A key stands for a click on its button (pressed as the key goes
+  // down, released as it comes up): Space plays, or stops whatever runs; R records; Escape or
+  // S stops; M plays the model phrase; Ctrl+S keeps the take as a file. A dropped sound file
+  // becomes the model phrase and plays at once.
+  void FormKeyDown(platform::TObject* Sender, uint16_t& Key, platform::TShiftState Shift);
+  void FormKeyUp(platform::TObject* Sender, uint16_t& Key, platform::TShiftState Shift);
+  void FormDropFiles(platform::TObject* Sender, const std::vector<std::string>& Paths);
+  // A file dropped on the splash: the new model replaces the intro that plays under it.
+  void SplashDropFiles(const std::vector<std::string>& Paths);
+
   // State. Sample pointers point into the take; the take is TakeSize bytes of signed 16-bit
   // samples, held by takeStorage_ from FormCreate to FormClose.
   int16_t* ScanPtr = nullptr;
@@ -111,11 +123,34 @@ class TForm1 : public platform::TForm {
   // The end of the take, one past its last sample; null while there is no take.
   int16_t* TakeEnd() const;
 
+  // The model phrase. Until the first recording the take holds it (the built-in intro, or a
+  // model from a file); it is kept apart as well, so that M plays it after a take was made.
+  // Reads `path` and makes it the model, telling the user what is wrong with it, if anything;
+  // on failure the model stays as it was.
+  bool AdoptModel(const std::string& path);
+  void PutModelInTake();
+  // The built-in intro as the model M plays, decoded again when first needed.
+  bool EnsureModelSamples();
+  // AudioOut2 started paused, primed from the take through the intro's feed, then released.
+  void StartIntro();
+  // What the running playback plays: the take, or the model phrase.
+  int16_t* PlaybackEnd();
+  int32_t PlaybackBuffers() const;
+  // Ctrl+S: the take as Play plays it, kept as a file.
+  void KeepTheTake();
+
   // Zeroed by the allocator: pages the take has not used yet cost no memory.
   struct FreeTake {
     void operator()(int16_t* take) const { std::free(take); }
   };
   std::unique_ptr<int16_t[], FreeTake> takeStorage_;
+  ModelPhrase model_;  // empty: the built-in intro, not decoded again yet
+  bool takeIsModel_ = true;
+  bool modelRequested_ = false;  // the next start of a playback plays the model
+  bool playingModel_ = false;
+  // The button a held key pressed, and that key.
+  skin::TCoolButton* keyButton_ = nullptr;
+  uint16_t keyCode_ = 0;
   // The trace columns, top row first, made once.
   platform::PixelBuffer captureColumn_;
   platform::PixelBuffer playbackColumn_;

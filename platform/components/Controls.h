@@ -338,4 +338,14 @@ void ReleaseCapture();
 // The pointer's screen position.
 TPoint GetCursorPos();
 
+// A key that stands for a click on `control` goes the click's own way: PressLikeClick delivers
+// a left press at the control's middle, as the mouse would (the capture, MouseDown and its
+// events), and ReleaseLikeClick the matching release there (the end of the capture, Click,
+// MouseUp). A press is made only where a click could make one now: the control is enabled
+// and shown on a shown form, and no mouse press is in progress; it returns whether it made
+// one. A release does nothing unless that press is still in progress (a modal window shown
+// meanwhile, or the mouse, may have ended it).
+bool PressLikeClick(TControl* control);
+void ReleaseLikeClick(TControl* control);
+
 }  // namespace platform

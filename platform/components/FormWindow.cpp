@@ -7,14 +7,29 @@
 
 #include "platform/components/Forms.h"
 #include "platform/components/InstalledWindowSystem.h"
+#include "platform/services/DroppedFiles.h"
 
 namespace platform {
 
 namespace {
 
 bool IsInputMessage(uint32_t msg) {
-  return (msg >= WM_MOUSEMOVE && msg <= WM_MBUTTONDBLCLK) || msg == WM_KEYDOWN || msg == WM_CHAR ||
-         msg == WM_SYSCHAR || msg == WM_CLOSE;
+  return (msg >= WM_MOUSEMOVE && msg <= WM_MBUTTONDBLCLK) || msg == WM_KEYDOWN || msg == WM_KEYUP ||
+         msg == WM_CHAR || msg == WM_SYSCHAR || msg == WM_CLOSE || msg == WM_DROPFILES;
+}
+
+TShiftState ShiftFromKeyFlags(intptr_t flags) {
+  TShiftState shift = 0;
+  if ((flags & kKeyShift) != 0) {
+    shift |= ssShift;
+  }
+  if ((flags & kKeyControl) != 0) {
+    shift |= ssCtrl;
+  }
+  if ((flags & kKeyAlt) != 0) {
+    shift |= ssAlt;
+  }
+  return shift;
 }
 
 }  // namespace
@@ -200,6 +215,26 @@ void TForm::WndProc(TMessage& message) {
       message.Result = dialogChar.Result;
       return;
     }
+    case WM_KEYDOWN:
+    case WM_KEYUP: {
+      const TKeyEvent& handler = message.Msg == WM_KEYDOWN ? OnKeyDown : OnKeyUp;
+      bool repeat = message.Msg == WM_KEYDOWN && (message.LParam & kKeyRepeat) != 0;
+      if (handler && !repeat) {
+        auto key = static_cast<uint16_t>(message.WParam);
+        handler(this, key, ShiftFromKeyFlags(message.LParam));
+      }
+      message.Result = 0;
+      return;
+    }
+    case WM_DROPFILES: {
+      // Taken even when nobody listens, so the paths are not kept for nothing.
+      std::vector<std::string> paths = TakeDroppedFiles(message.WParam);
+      if (OnDropFiles && !paths.empty()) {
+        OnDropFiles(this, paths);
+      }
+      message.Result = 0;
+      return;
+    }
     case CM_TEXTCHANGED:
       ApplyTitle();
       return;
@@ -244,6 +279,9 @@ void TForm::HandleNative(const Message& native) {
       break;
   }
   if (IsInputMessage(native.Msg) && Application != nullptr && Application->InputBlocked(this)) {
+    if (native.Msg == WM_DROPFILES) {
+      TakeDroppedFiles(native.WParam);  // not kept for a drop nobody takes
+    }
     return;  // a modal window above takes the input
   }
   bool mouse = native.Msg >= WM_MOUSEMOVE && native.Msg <= WM_MBUTTONDBLCLK;

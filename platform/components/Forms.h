@@ -16,6 +16,10 @@ enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bs
 enum TPosition { poDesigned, poDefault, poScreenCenter };
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
 using TCloseEvent = std::function<void(TObject* sender, TCloseAction& action)>;
+// A key went down or up on the form's window: `key` as the window seam gives it (Messages.h).
+using TKeyEvent = std::function<void(TObject* sender, uint16_t& key, TShiftState shift)>;
+// Files were dropped on the form's window: their paths (UTF-8), in the order dropped.
+using TDropFilesEvent = std::function<void(TObject* sender, const std::vector<std::string>& paths)>;
 
 using TModalResult = int;
 constexpr TModalResult mrNone = 0;
@@ -98,7 +102,10 @@ class TForm : public TWinControl {
   void SetBounds(int left, int top, int width, int height) override;
   // Handles WM_SYSCOMMAND (SC_MOVE and SC_DRAGMOVE: moves the window with the pointer until
   // the left button is released, in a nested loop that keeps dispatching; SC_CLOSE;
-  // SC_MINIMIZE), WM_CLOSE, and the window's notifications; then TWinControl's handling.
+  // SC_MINIMIZE), WM_CLOSE, keys (OnKeyDown, once per press: a held key's repeats are not
+  // passed on; OnKeyUp), dropped files (OnDropFiles), and the window's notifications; then
+  // TWinControl's handling. While a modal window is above the form, its keys and drops are
+  // ignored, as its mouse input is.
   void WndProc(TMessage& message) override;
 
   TNotifyEvent OnCreate;
@@ -107,6 +114,9 @@ class TForm : public TWinControl {
   TNotifyEvent OnHide;
   TNotifyEvent OnPaint;
   TCloseEvent OnClose;
+  TKeyEvent OnKeyDown;
+  TKeyEvent OnKeyUp;
+  TDropFilesEvent OnDropFiles;
 
  protected:
   void PaintBackground(TCanvas& canvas, const TRect& area) override;

@@ -20,4 +20,8 @@ std::string ParamStr(int index) {
   return arguments[static_cast<size_t>(index)];
 }
 
+int ParamCount() {
+  return arguments.empty() ? 0 : static_cast<int>(arguments.size()) - 1;
+}
+
 }  // namespace platform

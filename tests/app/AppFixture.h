@@ -14,6 +14,7 @@
 #include "app/Unit1.h"
 #include "app/Unit2.h"
 #include "platform/backend/headless/HeadlessEnvironment.h"
+#include "platform/backend/headless/ScriptedSoundFileReader.h"
 #include "platform/backend/headless/ScriptedWaveSystem.h"
 #include "platform/components/Forms.h"
 #include "platform/services/CommandLine.h"
@@ -116,7 +117,9 @@ class AppTest : public ::testing::Test {
   }
 
   platform::headless::ScriptedWaveSystem wave;
-  platform::ServicesScope services{{.Wave = &wave}};
+  platform::headless::ScriptedSoundFileReader soundFiles;
+  platform::headless::ScriptedUserFolders folders;
+  platform::ServicesScope services{{.Wave = &wave, .SoundFiles = &soundFiles, .Folders = &folders}};
   platform::headless::HeadlessEnvironment env;
   TForm1* form = nullptr;
 
@@ -124,6 +127,21 @@ class AppTest : public ::testing::Test {
   std::vector<std::string> args_;
   std::vector<const char*> argv_;
   std::deque<std::function<void()>> steps_;
+};
+
+// A folder of the test's own, removed with everything in it at the end.
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const std::string& Path() const { return path_; }
+  // A file of that name in the folder, made with `bytes`; its path.
+  std::string File(const std::string& name, const std::string& bytes = "x") const;
+
+ private:
+  std::string path_;
 };
 
 // A buffer of samples: `base` + i * `step`.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/services/DroppedFiles.h"
 #include "platform/services/Messages.h"
 
 namespace platform::headless {
@@ -271,6 +272,39 @@ void HeadlessWindowSystem::TypeChar(char c, bool alt) {
   }
   if (w != nullptr) {
     loop_.Post(w->Target, Message{alt ? WM_SYSCHAR : WM_CHAR, static_cast<unsigned char>(c), 0});
+  }
+}
+
+const HeadlessWindowSystem::Window* HeadlessWindowSystem::Focused() const {
+  for (auto it = order_.rbegin(); it != order_.rend(); ++it) {
+    const Window* w = Find(*it);
+    if (w != nullptr && w->Visible && !w->Minimized) {
+      return w;
+    }
+  }
+  return nullptr;
+}
+
+void HeadlessWindowSystem::KeyDown(uintptr_t key, intptr_t flags) {
+  if (const Window* w = Focused()) {
+    loop_.Post(w->Target, Message{WM_KEYDOWN, key, flags});
+  }
+}
+
+void HeadlessWindowSystem::KeyUp(uintptr_t key, intptr_t flags) {
+  if (const Window* w = Focused()) {
+    loop_.Post(w->Target, Message{WM_KEYUP, key, flags});
+  }
+}
+
+void HeadlessWindowSystem::PressKey(uintptr_t key, intptr_t flags) {
+  KeyDown(key, flags);
+  KeyUp(key, flags);
+}
+
+void HeadlessWindowSystem::DropFiles(int x, int y, std::vector<std::string> paths) {
+  if (const Window* w = WindowAt({x, y})) {
+    loop_.Post(w->Target, Message{WM_DROPFILES, KeepDroppedFiles(std::move(paths)), 0});
   }
 }
 

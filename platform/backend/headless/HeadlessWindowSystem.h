@@ -80,6 +80,13 @@ class HeadlessWindowSystem final : public WindowSystem {
   void DoubleClick(int x, int y, int button = 0);
   // A character typed on the window under the pointer (`alt`: as WM_SYSCHAR).
   void TypeChar(char c, bool alt = false);
+  // A key (as Messages.h names keys, with its kKey* flags) going down or up on the window that
+  // has the focus: the topmost shown one. PressKey is both.
+  void KeyDown(uintptr_t key, intptr_t flags = 0);
+  void KeyUp(uintptr_t key, intptr_t flags = 0);
+  void PressKey(uintptr_t key, intptr_t flags = 0);
+  // Files dropped at a screen point, on the topmost shown window there.
+  void DropFiles(int x, int y, std::vector<std::string> paths);
   // The user restores a minimised window (as from a taskbar) / asks to close it.
   void UserRestore(NativeWindowId window);
   void UserClose(NativeWindowId window);
@@ -90,6 +97,7 @@ class HeadlessWindowSystem final : public WindowSystem {
   void PostMouse(uint32_t msg, TPoint screen);
   void TrackPointer(TPoint screen);
   uintptr_t KeyFlags() const;
+  const Window* Focused() const;
   Window* Get(NativeWindowId window);
 
   EventLoop& loop_;
