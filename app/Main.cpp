@@ -12,7 +12,9 @@
 #include "platform/backend/sdl/SdlAppIdentity.h"
 #include "platform/backend/sdl/SdlEnvironment.h"
 #include "platform/backend/sdl/SdlWaveSystem.h"
+#include "platform/backend/xdg/XdgUserFolders.h"
 #include "platform/services/CommandLine.h"
+#include "platform/services/ServicesScope.h"
 
 int main(int argc, char** argv) {
   if (std::optional<std::string> info = app::CommandLineInfo(argc, argv)) {
@@ -28,6 +30,8 @@ int main(int argc, char** argv) {
     platform::sdl::SdlEnvironment environment(0, [](platform::sdl::SdlWaveSystem& sdlWave) {
       return std::make_unique<platform::pulse::PulseWaveSystem>(sdlWave);
     });
+    platform::xdg::XdgUserFolders folders;
+    platform::ServicesScope folderServices{{.Folders = &folders}};
     return app::RunProgram();
   } catch (const std::exception& fault) {
     std::fprintf(stderr, "orlenvo: %s\n", fault.what());
