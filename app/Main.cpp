@@ -9,7 +9,9 @@
 #include "platform/backend/sdl/SdlAppIdentity.h"
 #include "platform/backend/sdl/SdlEnvironment.h"
 #include "platform/backend/sdl/SdlWaveSystem.h"
+#include "platform/backend/sndfile/SndfileSoundReader.h"
 #include "platform/services/CommandLine.h"
+#include "platform/services/ServicesScope.h"
 
 int main(int argc, char** argv) {
   platform::SetCommandLine(argc, argv);
@@ -21,6 +23,8 @@ int main(int argc, char** argv) {
     platform::sdl::SdlEnvironment environment(0, [](platform::sdl::SdlWaveSystem& sdlWave) {
       return std::make_unique<platform::pulse::PulseWaveSystem>(sdlWave);
     });
+    platform::sndfile::SndfileSoundReader soundFiles;
+    platform::ServicesScope fileServices{{.SoundFiles = &soundFiles}};
     return app::RunProgram();
   } catch (const std::exception& fault) {
     std::fprintf(stderr, "orlenvo: %s\n", fault.what());
