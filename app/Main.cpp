@@ -12,6 +12,7 @@
 #include "platform/backend/sdl/SdlAppIdentity.h"
 #include "platform/backend/sdl/SdlEnvironment.h"
 #include "platform/backend/sdl/SdlWaveSystem.h"
+#include "platform/backend/sndfile/SndfileSoundReader.h"
 #include "platform/backend/xdg/XdgUserFolders.h"
 #include "platform/services/CommandLine.h"
 #include "platform/services/ServicesScope.h"
@@ -30,8 +31,9 @@ int main(int argc, char** argv) {
     platform::sdl::SdlEnvironment environment(0, [](platform::sdl::SdlWaveSystem& sdlWave) {
       return std::make_unique<platform::pulse::PulseWaveSystem>(sdlWave);
     });
+    platform::sndfile::SndfileSoundReader soundFiles;
     platform::xdg::XdgUserFolders folders;
-    platform::ServicesScope folderServices{{.Folders = &folders}};
+    platform::ServicesScope fileServices{{.SoundFiles = &soundFiles, .Folders = &folders}};
     return app::RunProgram();
   } catch (const std::exception& fault) {
     std::fprintf(stderr, "orlenvo: %s\n", fault.what());

@@ -1,0 +1,106 @@
+#include "platform/backend/sndfile/SndfileSoundReader.h"
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <memory>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "platform/backend/sndfile/RegularFile.h"
+#include "platform/backend/sndfile/StreamResampler.h"
+#include "platform/services/SoundConversion.h"
+
+namespace platform::sndfile {
+
+namespace {
+
+// Floats decoded per read, whatever the channels: a block of a stereo file is 8192 frames.
+constexpr size_t kBlockValues = 16384;
+
+SoundFileResult Failure(SoundFileError error, std::string detail) {
+  SoundFileResult result;
+  result.Error = error;
+  result.Detail = std::move(detail);
+  return result;
+}
+
+// libsndfile's fault codes beyond its four public ones are all details of a broken file.
+SoundFileError ErrorOfSndfile(int code) {
+  switch (code) {
+    case SF_ERR_UNRECOGNISED_FORMAT:
+      return SoundFileError::NotSound;
+    case SF_ERR_SYSTEM:
+      return SoundFileError::Unreadable;
+    default:
+      return SoundFileError::Damaged;
+  }
+}
+
+struct SndfileCloser {
+  void operator()(SNDFILE* sound) const { sf_close(sound); }
+};
+using SoundHandle = std::unique_ptr<SNDFILE, SndfileCloser>;
+
+}  // namespace
+
+SoundFileResult SndfileSoundReader::Read(const std::string& path, size_t maxSamples) {
+  RegularFile file(path);
+  if (file.Descriptor() < 0) {
+    return Failure(file.Error(), file.Detail());
+  }
+  SF_INFO info{};
+  // The descriptor stays ours (closed by `file`, after the handle).
+  SoundHandle sound(sf_open_fd(file.Descriptor(), SFM_READ, &info, SF_FALSE));
+  if (!sound) {
+    return Failure(ErrorOfSndfile(sf_error(nullptr)), sf_strerror(nullptr));
+  }
+  if (info.channels <= 0) {
+    return Failure(SoundFileError::Damaged, "the file declares no channels");
+  }
+  StreamResampler resampler(info.samplerate, kSoundFileRate);
+  if (!resampler.Ready()) {
+    return Failure(SoundFileError::Damaged, resampler.Error());
+  }
+
+  const size_t channels = static_cast<size_t>(info.channels);
+  const size_t framesPerBlock = std::max<size_t>(1, kBlockValues / channels);
+  std::vector<float> block(framesPerBlock * channels);
+  std::vector<float> mono;
+  mono.reserve(framesPerBlock);
+  std::vector<float> output;
+  bool anyFrames = false;
+  // One sample past the limit is the evidence that the sound goes on: reading stops there.
+  while (output.size() <= maxSamples) {
+    const sf_count_t got =
+        sf_readf_float(sound.get(), block.data(), static_cast<sf_count_t>(framesPerBlock));
+    if (int fault = sf_error(sound.get()); fault != SF_ERR_NO_ERROR) {
+      return Failure(fault == SF_ERR_SYSTEM ? SoundFileError::Unreadable : SoundFileError::Damaged,
+                     sf_strerror(sound.get()));
+    }
+    const size_t frames = got > 0 ? static_cast<size_t>(got) : 0;
+    anyFrames = anyFrames || frames > 0;
+    const bool ended = frames == 0;
+    mono.clear();
+    AppendMonoMix(std::span<const float>(block.data(), frames * channels), info.channels, mono);
+    if (!resampler.Process(mono, ended, output)) {
+      return Failure(SoundFileError::Damaged, resampler.Error());
+    }
+    if (ended) {
+      break;
+    }
+  }
+  if (!anyFrames) {
+    return Failure(SoundFileError::Empty, "the file holds no samples");
+  }
+  SoundFileResult result;
+  if (output.size() > maxSamples) {
+    result.Cut = true;
+    output.resize(maxSamples);
+  }
+  result.Samples = ToSamples16(output);
+  return result;
+}
+
+}  // namespace platform::sndfile
