@@ -1,0 +1,331 @@
+#include "tests/app/EndToEndSupport.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "app/Normality.h"
+#include "assets/BuiltInAssets.h"
+#include "platform/components/Graphics.h"
+#include "tests/support/Command.h"
+#include "tests/support/RegionBytes.h"
+
+namespace e2e {
+
+using namespace std::chrono_literals;
+using test_support::CommandOutput;
+using test_support::Quoted;
+using test_support::Screenshot;
+using test_support::Succeeds;
+
+bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  Clock::time_point end = Clock::now() + limit;
+  while (!done()) {
+    if (Clock::now() > end) {
+      return false;
+    }
+    std::this_thread::sleep_for(50ms);
+  }
+  return true;
+}
+
+std::vector<int16_t> ReadSamples(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(file)), {});
+  std::vector<int16_t> samples(bytes.size() / 2);
+  std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+  return samples;
+}
+
+void WriteSamples(const fs::path& path, const std::vector<int16_t>& samples) {
+  std::ofstream file(path, std::ios::binary);
+  file.write(reinterpret_cast<const char*>(samples.data()),
+             static_cast<std::streamsize>(samples.size() * 2));
+}
+
+uintmax_t FileSize(const fs::path& path) {
+  std::error_code error;
+  uintmax_t size = fs::file_size(path, error);
+  return error ? 0 : size;
+}
+
+bool WaitUntilSettled(const fs::path& path, uintmax_t atLeast, std::chrono::milliseconds quiet,
+                      std::chrono::milliseconds limit) {
+  uintmax_t last = FileSize(path);
+  Clock::time_point changed = Clock::now();
+  return WaitFor(
+      [&] {
+        uintmax_t now = FileSize(path);
+        if (now != last) {
+          last = now;
+          changed = Clock::now();
+        }
+        return now >= atLeast && Clock::now() - changed >= quiet;
+      },
+      limit);
+}
+
+bool Mask::Contains(int x, int y) const {
+  for (const platform::TRect& r : Rects) {
+    if (r.Contains(x, y)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+Mask ReadMask(std::span<const uint8_t> mask2) {
+  return {test_support::MaskRects(mask2)};
+}
+
+int PictureMismatches(const Screenshot& shot, std::span<const uint8_t> picture,
+                      std::span<const uint8_t> mask2, int left, int top, platform::TRect area,
+                      int scale) {
+  platform::TBitmap bitmap;
+  if (!bitmap.LoadFromBytes(picture)) {
+    return -1;
+  }
+  Mask mask = ReadMask(mask2);
+  int mismatches = 0;
+  for (int y = 0; y < bitmap.Height(); ++y) {
+    for (int x = 0; x < bitmap.Width(); ++x) {
+      if (!mask.Contains(x, y) || (!area.IsEmpty() && !area.Contains(x, y))) {
+        continue;
+      }
+      auto expected = static_cast<uint32_t>(platform::ColorToRGB(bitmap.Pixel(x, y)));
+      for (int sy = (top + y) * scale; sy < (top + y + 1) * scale && sy < shot.Height; ++sy) {
+        for (int sx = (left + x) * scale; sx < (left + x + 1) * scale && sx < shot.Width; ++sx) {
+          if (shot.At(sx, sy) != expected) {
+            ++mismatches;
+          }
+        }
+      }
+    }
+  }
+  return mismatches;
+}
+
+std::optional<std::vector<int16_t>> Aligned(const std::vector<int16_t>& played,
+                                            const std::vector<int16_t>& expected) {
+  auto firstSound = [](const std::vector<int16_t>& s) {
+    return std::find_if(s.begin(), s.end(), [](int16_t v) { return v != 0; }) - s.begin();
+  };
+  ptrdiff_t offset = firstSound(played) - firstSound(expected);
+  if (offset < 0 || offset > static_cast<ptrdiff_t>(played.size())) {
+    return std::nullopt;
+  }
+  return std::vector<int16_t>(played.begin() + offset, played.end());
+}
+
+int MatchLevelledTake(const std::vector<int16_t>& played, const std::vector<int16_t>& input) {
+  for (int buffers = 1; buffers <= 73; ++buffers) {
+    size_t n = static_cast<size_t>(buffers) * kBufferSamples;
+    if (played.size() < n) {
+      break;
+    }
+    std::vector<int16_t> take(n, 0);
+    std::copy_n(input.begin(), std::min(n, input.size()), take.begin());
+    app::LevelSamples(take);
+    if (std::equal(take.begin(), take.end(), played.begin()) &&
+        std::all_of(played.begin() + static_cast<ptrdiff_t>(n), played.end(),
+                    [](int16_t s) { return s == 0; })) {
+      return buffers;
+    }
+  }
+  return 0;
+}
+
+Hearing Hear(const std::vector<int16_t>& played, const std::function<int16_t(size_t)>& expected,
+             size_t count, size_t settles) {
+  Hearing hearing;
+  bool inGap = false;
+  size_t i = 0;
+  while (i < played.size() && hearing.Heard < count) {
+    if (hearing.Heard < settles || played[i] == expected(hearing.Heard)) {
+      ++hearing.Heard;
+      inGap = false;
+    } else if (played[i] == 0) {
+      hearing.Gaps += inGap ? 0 : 1;
+      ++hearing.GapSamples;
+      inGap = true;
+    } else {
+      break;
+    }
+    ++i;
+  }
+  hearing.End = i;
+  return hearing;
+}
+
+std::vector<int16_t> MarkedFeed::From(const std::vector<int16_t>& speech, size_t samples) {
+  std::vector<int16_t> feed;
+  while (!speech.empty() && feed.size() < samples) {
+    feed.insert(feed.end(), speech.begin(), speech.end());
+  }
+  feed.resize(samples);
+  for (size_t i = 0; i < feed.size(); ++i) {
+    int hum = static_cast<int>(400.0 + 200.0 * std::sin(static_cast<double>(i) * 0.05));
+    int value = std::clamp(feed[i] / 2 + hum, -(MarkPeak - 1), MarkPeak - 1);
+    feed[i] = static_cast<int16_t>(i % MarkEvery == 0 ? MarkPeak : (value == 0 ? 1 : value));
+  }
+  return feed;
+}
+
+int MatchLevelledFeed(const std::vector<int16_t>& played, const std::vector<int16_t>& feed,
+                      size_t settles) {
+  const double factor = static_cast<double>(app::kLevelPeak) / MarkedFeed::MarkPeak;
+  auto levelled = [&](size_t at) {
+    return static_cast<int16_t>(app::RoundHalfEven(feed[at % feed.size()] * factor));
+  };
+  if (played.size() <= settles || feed.empty()) {
+    return 0;
+  }
+  for (size_t start = 0; start < feed.size(); ++start) {
+    if (levelled(start + settles) != played[settles]) {
+      continue;
+    }
+    auto expected = [&](size_t j) { return levelled(start + j); };
+    if (Hear(played, expected, kBufferSamples, settles).Heard < kBufferSamples) {
+      continue;
+    }
+    Hearing hearing = Hear(played, expected, SIZE_MAX, settles);
+    std::printf("the take from sample %zu of the feed: %zu samples heard, %d gaps of %zu\n", start,
+                hearing.Heard, hearing.Gaps, hearing.GapSamples);
+    EXPECT_EQ(hearing.End, played.size()) << "played differs from the take";
+    EXPECT_EQ(hearing.Heard % kBufferSamples, 0u) << "not whole buffers";
+    return hearing.End == played.size() && hearing.Heard % kBufferSamples == 0
+               ? static_cast<int>(hearing.Heard / kBufferSamples)
+               : 0;
+  }
+  return 0;
+}
+
+void EndToEndTest::SetUp() {
+  if (std::getenv("DISPLAY") == nullptr) {
+    GTEST_SKIP() << "needs an X display";
+  }
+  for (const char* tool : {"xdotool", "espeak-ng", "sox", "import"}) {
+    if (!Succeeds(std::string("command -v ") + tool + " >/dev/null")) {
+      GTEST_SKIP() << "needs " << tool;
+    }
+  }
+  std::string geometry = CommandOutput("xdotool getdisplaygeometry");
+  ASSERT_EQ(std::sscanf(geometry.c_str(), "%d %d", &screenWidth, &screenHeight), 2);
+  // The program places its window on the screen as it sees it: the display's pixels / scale.
+  mainLeft = screenWidth / scale - 166;
+  mainTop = screenHeight / scale - 196;
+  dir = fs::temp_directory_path() / ("orlenvo-e2e-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  artifacts = ORLENVO_E2E_ARTIFACTS;
+  fs::create_directories(artifacts);
+}
+
+void EndToEndTest::TearDown() {
+  if (pid > 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+  Succeeds("xdotool mousemove 0 0");
+  if (!dir.empty()) {
+    fs::remove_all(dir);
+  }
+}
+
+std::vector<int16_t> EndToEndTest::Speech(const std::string& words) {
+  fs::path wav = dir / "speech.wav";
+  fs::path raw = dir / "speech.raw";
+  EXPECT_TRUE(Succeeds("espeak-ng -w " + Quoted(wav) + " " + Quoted(words)));
+  EXPECT_TRUE(Succeeds("sox " + Quoted(wav) + " -t raw -r 22050 -e signed-integer -b 16 -c 1 " +
+                       Quoted(raw)));
+  return ReadSamples(raw);
+}
+
+void EndToEndTest::Launch(const std::vector<std::string>& args,
+                          const std::vector<int16_t>& captured, const std::string& outFile,
+                          bool onServer) {
+  WriteSamples(InFile(), captured);
+  std::string played = outFile.empty() ? OutFile().string() : outFile;
+  pid = fork();
+  if (pid == 0) {
+    if (!onServer) {
+      setenv("SDL_AUDIODRIVER", "disk", 1);
+      setenv("SDL_DISKAUDIOFILE", played.c_str(), 1);
+      setenv("SDL_DISKAUDIOFILEIN", InFile().c_str(), 1);
+      // Unset, the disk driver waits as long as each device period sounds: real time.
+      unsetenv("SDL_DISKAUDIODELAY");
+    }
+    // The scale is the test's, not the desktop's the tests happen to run on.
+    unsetenv("GDK_SCALE");
+    setenv("ORLENVO_SCALE", "1", 1);
+    for (const auto& [name, value] : environment) {
+      setenv(name.c_str(), value.c_str(), 1);
+    }
+    std::vector<const char*> argv;
+    for (const std::string& part : program) {
+      argv.push_back(part.c_str());
+    }
+    for (const std::string& arg : args) {
+      argv.push_back(arg.c_str());
+    }
+    argv.push_back(nullptr);
+    if (freopen((dir / "program.log").c_str(), "w", stderr) == nullptr) {
+      _exit(126);
+    }
+    execv(argv[0], const_cast<char* const*>(argv.data()));
+    _exit(127);
+  }
+  ASSERT_GT(pid, 0);
+}
+
+int EndToEndTest::WaitForExit(std::chrono::milliseconds limit) {
+  int status = 0;
+  bool ended = WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }, limit);
+  if (!ended) {
+    return -1;
+  }
+  pid = -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void EndToEndTest::ClickAt(int x, int y) {
+  ASSERT_TRUE(
+      Succeeds("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1"));
+}
+
+Screenshot EndToEndTest::Shot() {
+  Screenshot shot = test_support::GrabScreen();
+  if (shot.Width != screenWidth || shot.Height != screenHeight) {
+    shot.Width = screenWidth;
+    shot.Height = screenHeight;
+    shot.Pixels.assign(static_cast<size_t>(screenWidth) * static_cast<size_t>(screenHeight), 0);
+  }
+  return shot;
+}
+
+void EndToEndTest::SaveShot(const std::string& name) {
+  test_support::SaveScreen(artifacts / name);
+}
+
+int EndToEndTest::MainMismatches(const Screenshot& shot, platform::TRect area) {
+  return PictureMismatches(shot, assets::MainPicture(), assets::MainMask2(), mainLeft, mainTop,
+                           area, scale);
+}
+
+std::vector<uint32_t> EndToEndTest::TraceColumn(const Screenshot& shot, int x) {
+  std::vector<uint32_t> column;
+  for (int y = 36; y <= 41; ++y) {
+    column.push_back(shot.At(OnScreen(mainLeft + x), OnScreen(mainTop + y)));
+  }
+  return column;
+}
+
+}  // namespace e2e
