@@ -181,5 +181,48 @@ TEST_F(SdlInputTest, NothingIsDroppedOutsideTheWindowsShape) {
   EXPECT_TRUE(seen.empty());
 }
 
+// SDL's drop events as the X11 and Wayland drivers send them, for windows of ours and not.
+void SendDrop(sdl::SdlWindowSystem& windows, EventLoop& loop, Uint32 sdlWindow,
+              const std::vector<std::string>& paths) {
+  const int allocations = SDL_GetNumAllocations();
+  SDL_Event event{};
+  event.drop.windowID = sdlWindow;
+  event.type = SDL_DROPBEGIN;
+  EXPECT_TRUE(windows.Route(loop, event));
+  for (const std::string& path : paths) {
+    event.type = SDL_DROPFILE;
+    event.drop.file = SDL_strdup(path.c_str());
+    EXPECT_TRUE(windows.Route(loop, event));
+  }
+  event.type = SDL_DROPTEXT;
+  event.drop.file = SDL_strdup("some text");
+  EXPECT_TRUE(windows.Route(loop, event));
+  event.type = SDL_DROPCOMPLETE;
+  event.drop.file = nullptr;
+  EXPECT_TRUE(windows.Route(loop, event));
+  EXPECT_EQ(SDL_GetNumAllocations(), allocations) << "the router let go of every string";
+}
+
+TEST_F(SdlInputTest, ADropForNoWindowOfOursIsLetGoAndWindowZeroMeansTheFocusedOne) {
+  sdl::SdlWindowSystem& windows = env->Windows();
+  const Uint32 ours = SDL_GetWindowID(windows.NativeHandle(window));
+  SendDrop(windows, env->Loop(), ours + 1000, {"/a.wav"});
+  if (SDL_GetKeyboardFocus() == nullptr) {
+    SendDrop(windows, env->Loop(), 0, {"/b.wav"});
+  }
+  SendDrop(windows, env->Loop(), ours, {});  // a drop of text alone is no drop of files
+  Settle(50ms);
+  EXPECT_TRUE(seen.empty());
+
+  Focus();
+  ASSERT_EQ(SDL_GetKeyboardFocus(), windows.NativeHandle(window));
+  SendDrop(windows, env->Loop(), 0, {"/c.wav", "/d e.wav"});
+  SendDrop(windows, env->Loop(), ours, {"/f.wav"});
+  Settle(50ms);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(TakeDroppedFiles(seen[0].WParam), (std::vector<std::string>{"/c.wav", "/d e.wav"}));
+  EXPECT_EQ(TakeDroppedFiles(seen[1].WParam), (std::vector<std::string>{"/f.wav"}));
+}
+
 }  // namespace
 }  // namespace platform
