@@ -39,6 +39,10 @@ SdlWindowSystem::SdlWindowSystem(int scale, FontEngine* sharpText, int surfaceSc
   }
   // A press on a window that has no focus yet is still a press.
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  // Files dropped on our windows, shaped ones too, as one begin, the files and one complete.
+  SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
+  SDL_EventState(SDL_DROPBEGIN, SDL_ENABLE);
+  SDL_EventState(SDL_DROPCOMPLETE, SDL_ENABLE);
 }
 
 SdlWindowSystem::~SdlWindowSystem() {
