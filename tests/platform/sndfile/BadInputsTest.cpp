@@ -125,6 +125,14 @@ const BadInput kBadInputs[] = {
                                                                                 : std::string();
      },
      SoundFileError::Empty, ""},
+    // Frames, but too few to make one sample at 22050 Hz.
+    {"two frames at 192 kHz",
+     [](const TempFolder& f) {
+       const float frames[] = {0.5F, -0.5F};
+       sndfile_test::WriteFloatWav(f.File("blip.wav"), 1, 192000, frames);
+       return f.File("blip.wav");
+     },
+     SoundFileError::Empty, "too short"},
 };
 
 TEST(SoundFileBadInputs, EachGetsItsErrorAndNoSamples) {
