@@ -357,6 +357,12 @@ void SdlWindowSystem::Hide(NativeWindowId window) {
   if (Window* w = Get(window); w != nullptr && w->Handle != nullptr) {
     w->Visible = false;
     SDL_HideWindow(w->Handle);
+    // The window it belongs to takes the focus back, as from a closing dialog box: without
+    // a window manager the focus would otherwise go to no window, and the keys with it.
+    if (Window* owner = Get(w->Owner); owner != nullptr && owner->Visible && owner->Handle) {
+      SDL_RaiseWindow(owner->Handle);
+      SDL_SetWindowInputFocus(owner->Handle);  // where no window manager does it
+    }
   }
 }
 
