@@ -63,7 +63,11 @@ ModelLoad LoadModelPhrase(const std::string& path, int32_t bufferSamples) {
   }
   platform::SoundFileResult read = reader->Read(path, kModelLimitSamples);
   if (read.Error != SoundFileError::None) {
-    load.Message = Refusal(path, Reason(read.Error), read.Detail);
+    // The decoder's words tell more only where the reason alone leaves the user guessing.
+    bool telling = read.Error == SoundFileError::NotSound ||
+                   read.Error == SoundFileError::Damaged ||
+                   read.Error == SoundFileError::Unreadable;
+    load.Message = Refusal(path, Reason(read.Error), telling ? read.Detail : "");
     return load;
   }
   if (read.Samples.empty()) {

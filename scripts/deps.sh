@@ -6,7 +6,7 @@ TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
   xvfb xauth xdotool x11-apps x11-utils imagemagick
   pulseaudio pulseaudio-utils pipewire wireplumber pipewire-pulse dbus-user-session libxtst-dev
   espeak-ng sox
-  sndfile-programs flac vorbis-tools lame opus-tools
+  sndfile-programs flac vorbis-tools lame opus-tools libsox-fmt-mp3
   desktop-file-utils appstream man-db dpkg-dev file)
 # The window manager, compositor and package checker that the desktop tests run.
 TEST_PACKAGES+=(openbox weston lintian)

@@ -22,20 +22,33 @@ void AppendMonoMix(std::span<const float> interleaved, int channels, std::vector
 }
 
 std::vector<int16_t> ToSamples16(std::span<const float> mono) {
-  float peak = 0.0F;
+  // Full scale is 32768, as decoders scale 16-bit data (v / 32768), so such data comes back
+  // exactly; the two signs fit 32767 and 32768, and the gain drops where either side would
+  // not, so nothing clips.
+  constexpr double kFullScale = 32768.0;
+  constexpr double kHighest = 32767.0;
+  constexpr double kLowest = -32768.0;
+  float highest = 0.0F;
+  float lowest = 0.0F;
   for (float s : mono) {
     if (std::isfinite(s)) {
-      peak = std::max(peak, std::fabs(s));
+      highest = std::max(highest, s);
+      lowest = std::min(lowest, s);
     }
   }
-  // 32767 is the largest magnitude both signs can take.
-  const double fullScale = 32767.0;
-  const double gain = peak > 1.0F ? fullScale / static_cast<double>(peak) : fullScale;
+  double gain = kFullScale;
+  if (static_cast<double>(highest) * gain > kHighest) {
+    gain = kHighest / static_cast<double>(highest);
+  }
+  if (static_cast<double>(lowest) * gain < kLowest) {
+    gain = kLowest / static_cast<double>(lowest);
+  }
   std::vector<int16_t> samples;
   samples.reserve(mono.size());
   for (float s : mono) {
-    double value = std::isfinite(s) ? std::nearbyint(static_cast<double>(s) * gain) : 0.0;
-    samples.push_back(static_cast<int16_t>(std::clamp(value, -fullScale, fullScale)));
+    const double value = std::isfinite(s) ? std::nearbyint(static_cast<double>(s) * gain) : 0.0;
+    // The clamp only guards the rounding: the gain already keeps every value inside.
+    samples.push_back(static_cast<int16_t>(std::clamp(value, kLowest, kHighest)));
   }
   return samples;
 }

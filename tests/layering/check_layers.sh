@@ -2,7 +2,7 @@
 # Checks the include arrows of the program's code under ROOT (app, audio, skin, assets,
 # platform):
 #   - outside platform/backend/ only the standard C++ library and the program's own headers
-#     (no SDL, libpulse, X11 or operating-system header);
+#     (no SDL, libpulse, libsndfile, libsamplerate, X11 or operating-system header);
 #   - platform/ includes nothing of app, audio, skin or assets;
 #   - platform/services includes neither platform/components nor a backend;
 #   - platform/components includes no backend;

@@ -12,13 +12,15 @@ trap 'rm -rf "$work"' EXIT
 make_clean_tree() {
   local t=$1
   mkdir -p "$t"/{app,audio,skin,assets} "$t"/platform/{services,components}
-  mkdir -p "$t"/platform/backend/{sdl,headless,win32}
+  mkdir -p "$t"/platform/backend/{sdl,headless,win32,sndfile}
   printf '#include <vector>\n#include <cstdint>\n' >"$t/platform/services/Loop.h"
   printf '#include "platform/services/Loop.h"\n' >"$t/platform/components/Forms.h"
   printf '#include <SDL.h>\n#include <unistd.h>\n#include "platform/services/Loop.h"\n' \
     >"$t/platform/backend/sdl/SdlLoop.cpp"
   printf '#include "platform/components/Forms.h"\n#include <SDL.h>\n' \
     >"$t/platform/backend/sdl/SdlEnvironment.cpp"
+  printf '#include <sndfile.h>\n#include <samplerate.h>\n#include "platform/services/Loop.h"\n' \
+    >"$t/platform/backend/sndfile/SndfileReader.cpp"
   printf '#include "platform/components/Forms.h"\n' >"$t/platform/backend/headless/HeadlessEnvironment.h"
   printf '#include <windows.h>\n#include <mmsystem.h>\n' >"$t/platform/backend/win32/Win32Api.h"
   printf '#include "platform/backend/win32/Win32Api.h"\n#include <mutex>\n' \
@@ -49,6 +51,10 @@ cases=(
   'audio/Bad.cpp|#include <SDL.h>'
   'app/Bad.cpp|#include "SDL.h"'
   'audio/Bad.cpp|#include <pulse/pulseaudio.h>'
+  'app/Bad.cpp|#include <sndfile.h>'
+  'platform/services/Bad.cpp|#include <sndfile.h>'
+  'platform/services/Bad.h|#include <samplerate.h>'
+  'platform/components/Bad.cpp|#include "samplerate.h"'
   'skin/Bad.h|#include <X11/Xlib.h>'
   'app/Bad.cpp|#include <unistd.h>'
   'assets/Bad.cpp|#include <sys/mman.h>'

@@ -9,6 +9,7 @@
 #include "tests/support/LittleEndian.h"
 #include "tests/support/RegionBytes.h"
 #include "tests/support/Screenshot.h"
+#include "tests/support/XdndDrop.h"
 
 namespace test_support {
 namespace {
@@ -29,6 +30,12 @@ TEST(CommandTest, QuotedTextReachesTheCommandAsOneWordUnchanged) {
   for (const std::string text : {"", "it's", "a b", "$HOME `x` \"q\" \\ ;|&", "'''"}) {
     EXPECT_EQ(CommandOutput("printf %s " + Quoted(text)), text) << text;
   }
+}
+
+TEST(XdndDropTest, FileUrisPercentEncodeAllButUnreservedBytesAndSlashes) {
+  EXPECT_EQ(FileUriList({"/a b/s\xC3\xB6z%1.wav", "/x-y_z.~"}),
+            "file:///a%20b/s%C3%B6z%251.wav\r\nfile:///x-y_z.~\r\n");
+  EXPECT_EQ(FileUriList({}), "");
 }
 
 std::string Ppm(const std::string& header, size_t pixelBytes) {

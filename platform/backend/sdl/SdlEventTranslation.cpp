@@ -2,6 +2,7 @@
 #include <SDL.h>
 
 #include "platform/backend/sdl/SdlWindowSystem.h"
+#include "platform/services/DroppedFiles.h"
 #include "platform/services/Messages.h"
 #include "platform/services/ScaledImage.h"
 
@@ -30,7 +31,40 @@ uintptr_t MouseFlags(Uint32 buttons) {
   return flags;
 }
 
+intptr_t KeyFlags(const SDL_KeyboardEvent& key) {
+  intptr_t flags = 0;
+  if ((key.keysym.mod & KMOD_SHIFT) != 0) {
+    flags |= kKeyShift;
+  }
+  if ((key.keysym.mod & KMOD_CTRL) != 0) {
+    flags |= kKeyControl;
+  }
+  if ((key.keysym.mod & KMOD_ALT) != 0) {
+    flags |= kKeyAlt;
+  }
+  if (key.repeat != 0) {
+    flags |= kKeyRepeat;
+  }
+  return flags;
+}
+
+// SDL's key codes of letters, digits, space, Return and Escape are already their characters.
+uintptr_t KeyCode(SDL_Keycode sym) {
+  return sym == SDLK_KP_ENTER ? kKeyReturn : static_cast<uintptr_t>(sym);
+}
+
 }  // namespace
+
+SdlWindowSystem::Window* SdlWindowSystem::DropTarget(Uint32 sdlId) {
+  if (sdlId == 0) {
+    SDL_Window* focus = SDL_GetKeyboardFocus();
+    if (focus == nullptr) {
+      return nullptr;
+    }
+    sdlId = SDL_GetWindowID(focus);
+  }
+  return FindSdl(sdlId, nullptr);
+}
 
 bool SdlWindowSystem::Route(EventLoop& loop, const SDL_Event& event) {
   NativeWindowId id = 0;
@@ -115,13 +149,41 @@ bool SdlWindowSystem::Route(EventLoop& loop, const SDL_Event& event) {
         return true;
       }
       SDL_Keycode sym = event.key.keysym.sym;
-      loop.Post(w->Target, Message{WM_KEYDOWN, static_cast<uintptr_t>(sym), 0});
+      loop.Post(w->Target, Message{WM_KEYDOWN, KeyCode(sym), KeyFlags(event.key)});
       if (sym == SDLK_RETURN || sym == SDLK_KP_ENTER) {
         loop.Post(w->Target, Message{WM_CHAR, '\r', 0});
       } else if (sym == SDLK_ESCAPE) {
         loop.Post(w->Target, Message{WM_CHAR, 27, 0});
       } else if ((event.key.keysym.mod & KMOD_ALT) != 0 && sym > ' ' && sym < 127) {
         loop.Post(w->Target, Message{WM_SYSCHAR, static_cast<uintptr_t>(sym), 0});
+      }
+      return true;
+    }
+    case SDL_KEYUP: {
+      if (Window* w = FindSdl(event.key.windowID, &id)) {
+        loop.Post(w->Target, Message{WM_KEYUP, KeyCode(event.key.keysym.sym), KeyFlags(event.key)});
+      }
+      return true;
+    }
+    // One drop comes as a begin, its files one by one, and a complete.
+    case SDL_DROPBEGIN:
+      droppedPaths_.clear();
+      return true;
+    case SDL_DROPFILE:
+    case SDL_DROPTEXT:
+      if (event.drop.file != nullptr) {
+        if (event.type == SDL_DROPFILE) {
+          droppedPaths_.emplace_back(event.drop.file);
+        }
+        SDL_free(event.drop.file);
+      }
+      return true;
+    case SDL_DROPCOMPLETE: {
+      std::vector<std::string> paths = std::move(droppedPaths_);
+      droppedPaths_.clear();
+      Window* w = DropTarget(event.drop.windowID);
+      if (w != nullptr && !paths.empty()) {
+        loop.Post(w->Target, Message{WM_DROPFILES, KeepDroppedFiles(std::move(paths)), 0});
       }
       return true;
     }

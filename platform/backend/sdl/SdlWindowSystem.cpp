@@ -39,6 +39,10 @@ SdlWindowSystem::SdlWindowSystem(int scale, FontEngine* sharpText, int surfaceSc
   }
   // A press on a window that has no focus yet is still a press.
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  // Files dropped on our windows, shaped ones too, as one begin, the files and one complete.
+  SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
+  SDL_EventState(SDL_DROPBEGIN, SDL_ENABLE);
+  SDL_EventState(SDL_DROPCOMPLETE, SDL_ENABLE);
 }
 
 SdlWindowSystem::~SdlWindowSystem() {
@@ -353,6 +357,12 @@ void SdlWindowSystem::Hide(NativeWindowId window) {
   if (Window* w = Get(window); w != nullptr && w->Handle != nullptr) {
     w->Visible = false;
     SDL_HideWindow(w->Handle);
+    // The window it belongs to takes the focus back, as from a closing dialog box: without
+    // a window manager the focus would otherwise go to no window, and the keys with it.
+    if (Window* owner = Get(w->Owner); owner != nullptr && owner->Visible && owner->Handle) {
+      SDL_RaiseWindow(owner->Handle);
+      SDL_SetWindowInputFocus(owner->Handle);  // where no window manager does it
+    }
   }
 }
 

@@ -52,7 +52,7 @@ class SdlWindowSystem final : public WindowSystem {
   TSize ScreenSize() override;
 
   // Turns an SDL event into messages for the window it concerns. Returns true when the event
-  // was one of ours (a window event, mouse, keyboard, or quit).
+  // was one of ours (a window event, mouse, keyboard, a drop, or quit).
   bool Route(EventLoop& loop, const SDL_Event& event);
 
   SDL_Window* NativeHandle(NativeWindowId window) const;
@@ -85,6 +85,8 @@ class SdlWindowSystem final : public WindowSystem {
   static bool Wayland();  // SDL shows its windows through Wayland
   Window* Get(NativeWindowId window);
   Window* FindSdl(Uint32 sdlId, NativeWindowId* id);
+  // The window a drop is for: SDL's window `sdlId`, or for 0 the one with the input focus.
+  Window* DropTarget(Uint32 sdlId);
   bool Open(Window& window);
   void Close(Window& window);
   void ApplyShape(Window& window);
@@ -109,7 +111,8 @@ class SdlWindowSystem final : public WindowSystem {
   std::map<NativeWindowId, Window> windows_;
   NativeWindowId nextId_ = 1;
   std::map<int, SDL_Cursor*> cursors_;
-  NativeWindowId pressed_ = 0;  // the window that got the last press, for double clicks
+  NativeWindowId pressed_ = 0;             // the window that got the last press, for double clicks
+  std::vector<std::string> droppedPaths_;  // the files of the drop under way
 };
 
 }  // namespace platform::sdl

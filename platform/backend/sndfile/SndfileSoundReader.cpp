@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 #include <span>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -93,6 +94,11 @@ SoundFileResult SndfileSoundReader::Read(const std::string& path, size_t maxSamp
   }
   if (!anyFrames) {
     return Failure(SoundFileError::Empty, "the file holds no samples");
+  }
+  if (output.empty()) {
+    // A few frames at a high rate may not make one sample at the program's rate.
+    return Failure(SoundFileError::Empty, "the sound is too short for one sample at " +
+                                              std::to_string(kSoundFileRate) + " Hz");
   }
   SoundFileResult result;
   if (output.size() > maxSamples) {

@@ -1,0 +1,259 @@
+// What the reader answers for what is not a usable sound file, and for sound beyond the limit.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/backend/sndfile/SndfileSoundReader.h"
+#include "tests/platform/sndfile/SoundFixtures.h"
+#include "tests/support/Command.h"
+#include "tests/support/LittleEndian.h"
+
+namespace {
+
+using platform::SoundFileError;
+using sndfile_test::Shell;
+using sndfile_test::TempFolder;
+using test_support::Quoted;
+
+constexpr size_t kTenSeconds = 10 * 22050;
+
+// A hang on a pipe or a device would otherwise show only as the test run's time-out.
+class HangGuard {
+ public:
+  HangGuard() { alarm(120); }
+  ~HangGuard() { alarm(0); }
+  HangGuard(const HangGuard&) = delete;
+  HangGuard& operator=(const HangGuard&) = delete;
+};
+
+std::string MakeTone(const TempFolder& folder, const std::string& name, const std::string& spec) {
+  const std::string path = folder.File(name);
+  if (!Shell("sox -n " + spec + " " + Quoted(path) + " synth 1 sine 440")) {
+    return {};
+  }
+  return path;
+}
+
+std::string Truncated(const std::string& from, const std::string& to, uintmax_t size) {
+  std::filesystem::copy_file(from, to);
+  std::filesystem::resize_file(to, size);
+  return to;
+}
+
+struct BadInput {
+  const char* name;
+  std::string (*make)(const TempFolder& folder);
+  SoundFileError error;
+  const char* detail;  // a part the detail must hold; "" for any that is not empty
+};
+
+const BadInput kBadInputs[] = {
+    {"missing path", [](const TempFolder& f) { return f.File("nothing-here.wav"); },
+     SoundFileError::Missing, "No such file"},
+    {"below a file",
+     [](const TempFolder& f) {
+       std::ofstream(f.File("plain")) << "x";
+       return f.File("plain/inside.wav");
+     },
+     SoundFileError::Missing, ""},
+    {"folder",
+     [](const TempFolder& f) {
+       std::filesystem::create_directory(f.File("folder.wav"));
+       return f.File("folder.wav");
+     },
+     SoundFileError::NotSound, "folder"},
+    // No writer ever comes: an open that waited for one would never return.
+    {"pipe",
+     [](const TempFolder& f) {
+       return mkfifo(f.File("pipe.wav").c_str(), 0600) == 0 ? f.File("pipe.wav") : std::string();
+     },
+     SoundFileError::NotSound, "pipe"},
+    {"endless device", [](const TempFolder&) { return std::string("/dev/zero"); },
+     SoundFileError::NotSound, "device"},
+    {"socket",
+     [](const TempFolder& f) {
+       const std::string path = f.File("socket.wav");
+       return Shell(
+                  "python3 -c 'import socket,sys; "
+                  "socket.socket(socket.AF_UNIX).bind(sys.argv[1])' " +
+                  Quoted(path))
+                  ? path
+                  : std::string();
+     },
+     SoundFileError::NotSound, "socket"},
+    {"text file",
+     [](const TempFolder& f) {
+       std::ofstream(f.File("notes.wav")) << "These are words, not a sound.\n";
+       return f.File("notes.wav");
+     },
+     SoundFileError::NotSound, ""},
+    {"no bytes",
+     [](const TempFolder& f) {
+       std::ofstream(f.File("zero.wav")).flush();
+       return f.File("zero.wav");
+     },
+     SoundFileError::NotSound, ""},
+    // 2 GB of nothing: refused from its first bytes, nothing more is read.
+    {"2-GB sparse file",
+     [](const TempFolder& f) {
+       const std::string path = f.File("huge.wav");
+       return Shell("truncate -s 2G " + Quoted(path)) ? path : std::string();
+     },
+     SoundFileError::NotSound, ""},
+    {"WAV header cut short",
+     [](const TempFolder& f) {
+       const std::string tone = MakeTone(f, "tone-h.wav", "-r 22050 -c 1 -b 16");
+       return tone.empty() ? tone : Truncated(tone, f.File("header-cut.wav"), 30);
+     },
+     SoundFileError::Damaged, ""},
+    {"FLAC cut in its frames",
+     [](const TempFolder& f) {
+       const std::string tone = MakeTone(f, "tone-f.flac", "-r 44100 -c 2 -b 16");
+       return tone.empty() ? tone
+                           : Truncated(tone, f.File("frames-cut.flac"),
+                                       std::filesystem::file_size(tone) / 2);
+     },
+     SoundFileError::Damaged, ""},
+    {"WAV of no frames",
+     [](const TempFolder& f) {
+       const std::string path = f.File("silent.wav");
+       return Shell("sox -n -r 22050 -c 1 -b 16 " + Quoted(path) + " trim 0 0") ? path
+                                                                                : std::string();
+     },
+     SoundFileError::Empty, ""},
+    // Frames, but too few to make one sample at 22050 Hz.
+    {"two frames at 192 kHz",
+     [](const TempFolder& f) {
+       const float frames[] = {0.5F, -0.5F};
+       sndfile_test::WriteFloatWav(f.File("blip.wav"), 1, 192000, frames);
+       return f.File("blip.wav");
+     },
+     SoundFileError::Empty, "too short"},
+};
+
+TEST(SoundFileBadInputs, EachGetsItsErrorAndNoSamples) {
+  TempFolder folder;
+  platform::sndfile::SndfileSoundReader reader;
+  for (const BadInput& input : kBadInputs) {
+    SCOPED_TRACE(input.name);
+    const std::string path = input.make(folder);
+    ASSERT_FALSE(path.empty()) << "the input could not be made";
+    HangGuard guard;
+    const platform::SoundFileResult result = reader.Read(path, kTenSeconds);
+    EXPECT_EQ(result.Error, input.error) << result.Detail;
+    EXPECT_TRUE(result.Samples.empty());
+    EXPECT_FALSE(result.Cut);
+    EXPECT_FALSE(result.Detail.empty());
+    EXPECT_NE(result.Detail.find(input.detail), std::string::npos) << result.Detail;
+  }
+}
+
+// Root reads whatever the rights say, so only an ordinary user can meet a file it may not read.
+TEST(SoundFileBadInputs, AFileWithoutReadRightIsUnreadable) {
+  if (geteuid() == 0) {
+    GTEST_SKIP() << "root may read any file: a file without read right cannot be shown here";
+  }
+  TempFolder folder;
+  const std::string tone = MakeTone(folder, "locked.wav", "-r 22050 -c 1 -b 16");
+  ASSERT_FALSE(tone.empty());
+  std::filesystem::permissions(tone, std::filesystem::perms::none);
+  std::filesystem::create_directory(folder.File("shut"));
+  const std::string inShut = MakeTone(folder, "shut/inside.wav", "-r 22050 -c 1 -b 16");
+  ASSERT_FALSE(inShut.empty());
+  std::filesystem::permissions(folder.File("shut"), std::filesystem::perms::none);
+
+  platform::sndfile::SndfileSoundReader reader;
+  for (const std::string& path : {tone, inShut}) {
+    SCOPED_TRACE(path);
+    const platform::SoundFileResult result = reader.Read(path, kTenSeconds);
+    EXPECT_EQ(result.Error, SoundFileError::Unreadable) << result.Detail;
+    EXPECT_NE(result.Detail.find("ermission"), std::string::npos) << result.Detail;
+    EXPECT_TRUE(result.Samples.empty());
+  }
+  std::filesystem::permissions(folder.File("shut"), std::filesystem::perms::owner_all);
+}
+
+// A file that breaks off inside its samples gives what is there.
+TEST(SoundFileBadInputs, AWavCutInItsSamplesGivesTheSamplesThatAreThere) {
+  TempFolder folder;
+  const std::string tone = MakeTone(folder, "tone.wav", "-r 22050 -c 1 -b 16");
+  ASSERT_FALSE(tone.empty());
+  const std::string cut = Truncated(tone, folder.File("cut.wav"), 44 + 2 * 1000 + 1);
+  platform::sndfile::SndfileSoundReader reader;
+  const platform::SoundFileResult whole = reader.Read(tone, kTenSeconds);
+  const platform::SoundFileResult result = reader.Read(cut, kTenSeconds);
+  ASSERT_EQ(result.Error, SoundFileError::None) << result.Detail;
+  ASSERT_EQ(result.Samples.size(), 1000U);
+  EXPECT_TRUE(std::equal(result.Samples.begin(), result.Samples.end(), whole.Samples.begin()));
+}
+
+// Sound beyond the limit: exactly the limit comes back, marked as cut; at the limit itself,
+// nothing is cut.
+TEST(SoundFileLimit, ExactlyTheLimitComesBackAndOnlyLongerSoundIsCut) {
+  TempFolder folder;
+  const std::string own = MakeTone(folder, "own.wav", "-r 22050 -c 1 -b 16");  // 22050 samples
+  const std::string other = MakeTone(folder, "other.flac", "-r 48000 -c 2 -b 16");
+  ASSERT_FALSE(own.empty());
+  ASSERT_FALSE(other.empty());
+  platform::sndfile::SndfileSoundReader reader;
+  const platform::SoundFileResult whole = reader.Read(own, kTenSeconds);
+  ASSERT_EQ(whole.Samples.size(), 22050U);
+
+  struct Case {
+    std::string path;
+    size_t limit;
+    bool cut;
+  };
+  const Case cases[] = {
+      {own, 22050, false}, {own, 22049, true},  {own, 1000, true},     {own, 1, true},
+      {own, 0, true},      {other, 4410, true}, {other, 22100, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path + " limited to " + std::to_string(c.limit));
+    const platform::SoundFileResult result = reader.Read(c.path, c.limit);
+    ASSERT_EQ(result.Error, SoundFileError::None) << result.Detail;
+    EXPECT_EQ(result.Cut, c.cut);
+    if (c.cut) {
+      EXPECT_EQ(result.Samples.size(), c.limit);
+    }
+    if (c.path == own) {
+      const size_t kept = std::min(c.limit, whole.Samples.size());
+      ASSERT_EQ(result.Samples.size(), kept);
+      EXPECT_TRUE(std::equal(result.Samples.begin(), result.Samples.end(), whole.Samples.begin()));
+    }
+  }
+}
+
+// A WAV whose header claims 2 GB of samples, on a sparse file that holds them: reading stops
+// at the limit instead of decoding the lot.
+TEST(SoundFileLimit, A2GbSoundIsReadOnlyUpToTheLimit) {
+  TempFolder folder;
+  const std::string tone = MakeTone(folder, "start.wav", "-r 44100 -c 2 -b 16");
+  ASSERT_FALSE(tone.empty());
+  std::ifstream in(tone, std::ios::binary);
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
+  ASSERT_GE(bytes.size(), 44U);
+  ASSERT_EQ(std::string(bytes.begin() + 36, bytes.begin() + 40), "data");  // sox's plain header
+  const uint32_t dataBytes = 0x7FFF0000U;
+  test_support::Put32(bytes, 4, dataBytes + 36);
+  test_support::Put32(bytes, 40, dataBytes);
+  const std::string huge = folder.File("huge.wav");
+  std::ofstream(huge, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+  std::filesystem::resize_file(huge, 44 + uintmax_t{dataBytes});
+
+  platform::sndfile::SndfileSoundReader reader;
+  HangGuard guard;
+  const platform::SoundFileResult result = reader.Read(huge, kTenSeconds);
+  ASSERT_EQ(result.Error, SoundFileError::None) << result.Detail;
+  EXPECT_TRUE(result.Cut);
+  EXPECT_EQ(result.Samples.size(), kTenSeconds);
+}
+
+}  // namespace
