@@ -33,6 +33,7 @@
 #include "tests/support/Command.h"
 #include "tests/support/OwnDisplay.h"
 #include "tests/support/Screenshot.h"
+#include "tests/support/XdndDrop.h"
 
 namespace {
 
@@ -504,6 +505,46 @@ class ModelEndToEndTest : public EndToEndTest {
     return recorded;
   }
 
+  // What the monitor heard from the sample rendered at `from` on, once `quiet` of silence has
+  // come; trailing silence left out.
+  std::vector<int16_t> HeardSince(Clock::time_point from, std::chrono::milliseconds quiet = 700ms) {
+    EXPECT_TRUE(recorder->WaitUntilRecorded(from, 5s));
+    EXPECT_TRUE(recorder->WaitForSilence(quiet, 30s)) << "the sound does not end";
+    std::vector<int16_t> all = recorder->Samples();
+    std::optional<int64_t> at = recorder->IndexAt(from);
+    size_t start = at ? static_cast<size_t>(std::clamp<int64_t>(*at, 0, std::ssize(all))) : 0;
+    while (all.size() > start && all.back() == 0) {
+      all.pop_back();
+    }
+    return std::vector<int16_t>(all.begin() + static_cast<ptrdiff_t>(start), all.end());
+  }
+
+  // Drops `file` on the screen point as a file manager does.
+  void Drop(int x, int y, const fs::path& file) {
+    test_support::XdndDropOutcome outcome =
+        test_support::XdndDrop(display->Name(), x, y, {file.string()});
+    ASSERT_TRUE(outcome.Dropped) << outcome.WhyNot;
+  }
+
+  // A point of the main window's face (inside its shape, on no button), on the screen.
+  platform::TPoint MainFacePoint() {
+    Mask mask = ReadMask(assets::MainMask2());
+    const platform::TRect buttons[] = {kPlayButton, kRecButton, platform::Bounds(100, 25, 57, 58),
+                                       platform::Bounds(52, 10, 43, 43),
+                                       platform::Bounds(112, 116, 50, 50)};
+    for (int y = 5; y < 165; ++y) {
+      for (int x = 5; x < 160; ++x) {
+        bool onButton = std::any_of(std::begin(buttons), std::end(buttons),
+                                    [&](const platform::TRect& b) { return b.Contains(x, y); });
+        if (!onButton && mask.Contains(x - 2, y - 2) && mask.Contains(x + 2, y + 2)) {
+          return {mainLeft + x, mainTop + y};
+        }
+      }
+    }
+    ADD_FAILURE() << "the main window has no face";
+    return {mainLeft, mainTop};
+  }
+
   std::unique_ptr<test_support::OwnDisplay> display;
   std::unique_ptr<audio::testing::SoundServer> sound;
   std::unique_ptr<audio::testing::MonitorRecorder> recorder;
@@ -586,6 +627,67 @@ TEST_F(ModelEndToEndTest, AfterRiravPlayPlaysTheModelAndMPlaysItAfterATake) {
   clicked = Clock::now();
   ClickPlay();
   EXPECT_GE(MatchLevelledFeed(HeardAfter(clicked), feed), 5);
+  ClickOff();
+  EXPECT_EQ(WaitForExit(10s), 0);
+}
+
+// ---- A model phrase dropped on a window ----
+
+TEST_F(ModelEndToEndTest, ADropOnTheSplashReplacesTheIntroAtOnce) {
+  std::vector<int16_t> reference;
+  fs::path file = ModelFile("flac", &reference);
+  Clock::time_point launched = Clock::now();
+  Launch({}, {}, "", true);
+  ASSERT_TRUE(WaitFor([&] { return SplashShown(); }, 10s));
+  ASSERT_TRUE(WaitFor([&] { return recorder->FirstNonZeroAfter(launched).has_value(); }, 10s))
+      << "the intro does not play";
+  std::this_thread::sleep_for(500ms);  // well into the intro, which lasts 4.3 s
+
+  Clock::time_point dropped = Clock::now();
+  Drop(splashLeft + 284, splashTop + 100, file);
+  std::vector<int16_t> since = HeardSince(dropped);
+  Match found = FindSound(since, Sounding(reference, 300), kRate);
+  std::printf("dropped on the splash: the model %.3f s after the drop\n",
+              static_cast<double>(found.Offset) / kRate);
+  EXPECT_LT(found.Offset, static_cast<size_t>(kRate / 2)) << "it does not play at once";
+  // From there on the model alone: no rest of the intro under it or after it.
+  ExpectModel(Sounding(std::vector<int16_t>(
+                  since.begin() + static_cast<ptrdiff_t>(std::min(found.Offset, since.size())),
+                  since.end())),
+              reference, "the model dropped on the splash");
+  SaveShot("dropped-on-splash.png");
+  EXPECT_TRUE(SplashShown());
+
+  KeyOnSplash("Return");
+  ASSERT_TRUE(WaitFor([&] { return MainWindowShown(); }, 5s));
+  ClickOff();
+  EXPECT_EQ(WaitForExit(10s), 0);
+}
+
+TEST_F(ModelEndToEndTest, ADropOnTheMainWindowPlaysAtOnceThroughPlay) {
+  std::vector<int16_t> reference;
+  fs::path file = ModelFile("mp3", &reference);
+  Launch({"Rirav"}, {}, "", true);
+  ASSERT_TRUE(WaitFor([&] { return MainWindowShown(); }, 10s));
+  platform::TPoint face = MainFacePoint();
+
+  Clock::time_point dropped = Clock::now();
+  Drop(face.X, face.Y, file);
+  EXPECT_TRUE(WaitFor([&] { return !PlayUp(); }, 5s)) << "Play does not go down";
+  SaveShot("dropped-on-main.png");
+  std::vector<int16_t> since = HeardSince(dropped);
+  std::vector<int16_t> heard = Sounding(since);
+  ASSERT_FALSE(heard.empty());
+  size_t lead =
+      since.size() - heard.size() -
+      static_cast<size_t>(since.end() - std::find_if(since.rbegin(), since.rend(), [](int16_t v) {
+                                          return v != 0;
+                                        }).base());
+  std::printf("dropped on the main window: sound %.3f s after the drop\n",
+              static_cast<double>(lead) / kRate);
+  EXPECT_LT(lead, static_cast<size_t>(kRate / 2)) << "it does not play at once";
+  ExpectModel(heard, reference, "the model dropped on the main window");
+  EXPECT_TRUE(WaitFor([&] { return PlayUp(); }, 5s)) << "Play stays down after the model";
   ClickOff();
   EXPECT_EQ(WaitForExit(10s), 0);
 }
