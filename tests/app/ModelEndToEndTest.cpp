@@ -678,11 +678,8 @@ TEST_F(ModelEndToEndTest, ADropOnTheMainWindowPlaysAtOnceThroughPlay) {
   std::vector<int16_t> since = HeardSince(dropped);
   std::vector<int16_t> heard = Sounding(since);
   ASSERT_FALSE(heard.empty());
-  size_t lead =
-      since.size() - heard.size() -
-      static_cast<size_t>(since.end() - std::find_if(since.rbegin(), since.rend(), [](int16_t v) {
-                                          return v != 0;
-                                        }).base());
+  auto lead = static_cast<size_t>(
+      std::find_if(since.begin(), since.end(), [](int16_t v) { return v != 0; }) - since.begin());
   std::printf("dropped on the main window: sound %.3f s after the drop\n",
               static_cast<double>(lead) / kRate);
   EXPECT_LT(lead, static_cast<size_t>(kRate / 2)) << "it does not play at once";
