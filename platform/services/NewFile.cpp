@@ -172,7 +172,7 @@ NewFileResult WriteNewFile(const std::string& folder, const std::string& stem,
     if (!taken) {
       NewFileResult result;
       result.Saved = true;
-      result.Path = Utf8Of(target);
+      result.Path = Utf8Of(target.make_preferred());
       return result;
     }
   }
