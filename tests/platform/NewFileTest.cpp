@@ -79,11 +79,12 @@ TEST_F(NewFileTest, NamesThatAreNoFileNamesAreRefused) {
 
 TEST_F(NewFileTest, AFolderThatCannotBeMadeIsNamed) {
   WriteText(root + "/Music", "a file, not a folder");
-  std::string folder = root + "/Music/Orlenvo";
-  NewFileResult r = WriteNewFile(folder, "take", ".wav", bytes);
-  EXPECT_FALSE(r.Saved);
-  EXPECT_EQ(r.Error,
-            "Cannot make the folder \"" + folder + "\": a file stands where a folder should be.");
+  for (const std::string& folder : {root + "/Music/Orlenvo", root + "/Music"}) {
+    NewFileResult r = WriteNewFile(folder, "take", ".wav", bytes);
+    EXPECT_FALSE(r.Saved);
+    EXPECT_EQ(r.Error,
+              "Cannot make the folder \"" + folder + "\": a file stands where a folder should be.");
+  }
   EXPECT_EQ(Names(root), (std::vector<std::string>{"Music"}));
   EXPECT_EQ(Contents(root + "/Music"), "a file, not a folder");
 }
