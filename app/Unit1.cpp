@@ -110,7 +110,8 @@ void TForm1::FormCreate(TObject* /*Sender*/) {
 
   // A sound file among the arguments takes the intro's place, here as everywhere.
   if (std::optional<std::string> file = ModelArgument()) {
-    AdoptModel(*file);
+    // Read here: no window shows yet, and the splash plays it.
+    AdoptModel(LoadModelPhrase(*file, AudioOut1->BufferSize() / 2));
   }
 
   if (platform::ParamStr(1) == "Rirav") {
@@ -167,6 +168,8 @@ bool TForm1::AudioOut2FillBuffer(void* Buffer, int32_t& Size) {
 }
 
 void TForm1::FormClose(TObject* /*Sender*/, platform::TCloseAction& /*Action*/) {
+  // A file still being read finishes while its reader is there; what it gives goes nowhere.
+  modelLoader_.FinishRead();
   if (AudioOut2->Streaming()) {
     AudioOut2->StopImmediately();
   }
@@ -489,8 +492,7 @@ int32_t TForm1::PlaybackBuffers() const {
   return playingModel_ ? model_.SoundBuffers : RecordedBuffers;
 }
 
-bool TForm1::AdoptModel(const std::string& path) {
-  ModelLoad load = LoadModelPhrase(path, AudioOut1->BufferSize() / 2);
+bool TForm1::AdoptModel(ModelLoad load) {
   if (!load.Message.empty()) {
     platform::ShowMessage(load.Message);
   }
@@ -542,7 +544,26 @@ bool TForm1::EnsureModelSamples() {
 }
 
 void TForm1::FormDropFiles(TObject* /*Sender*/, const std::vector<std::string>& Paths) {
-  if (Paths.empty() || !AdoptModel(Paths.front())) {
+  if (!Paths.empty()) {
+    modelLoader_.Load(Paths.front(), AudioOut1->BufferSize() / 2,
+                      [this](ModelLoad load) { ModelDropped(std::move(load)); });
+  }
+}
+
+void TForm1::SplashDropFiles(const std::vector<std::string>& Paths) {
+  FormDropFiles(this, Paths);
+}
+
+void TForm1::ModelDropped(ModelLoad load) {
+  if (!AdoptModel(std::move(load))) {
+    return;
+  }
+  if (SplashForm != nullptr) {
+    // Under the splash, in place of the intro that played there.
+    if (AudioOut2->Streaming()) {
+      AudioOut2->StopImmediately();
+    }
+    StartIntro();
     return;
   }
   // It plays at once, as M plays it, in place of whatever ran.
@@ -552,16 +573,6 @@ void TForm1::FormDropFiles(TObject* /*Sender*/, const std::vector<std::string>& 
     platform::ReleaseLikeClick(PlayButton);
   }
   modelRequested_ = false;
-}
-
-void TForm1::SplashDropFiles(const std::vector<std::string>& Paths) {
-  if (Paths.empty() || !AdoptModel(Paths.front())) {
-    return;
-  }
-  if (AudioOut2->Streaming()) {
-    AudioOut2->StopImmediately();
-  }
-  StartIntro();
 }
 
 // ---- Keys ----

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ModelLoader.h"
 #include "app/ModelPhrase.h"
 #include "assets/BuiltInAssets.h"
 #include "audio/AudioIO.h"
@@ -76,6 +77,8 @@ class TForm1 : public platform::TForm {
   void FormDropFiles(platform::TObject* Sender, const std::vector<std::string>& Paths);
   // A file dropped on the splash: the new model replaces the intro that plays under it.
   void SplashDropFiles(const std::vector<std::string>& Paths);
+  // Dropped files are read off the GUI thread; tests wait for the read here.
+  ModelLoader& DroppedModelLoader() { return modelLoader_; }
 
   // State. Sample pointers point into the take; the take is TakeSize bytes of signed 16-bit
   // samples, held by takeStorage_ from FormCreate to FormClose.
@@ -125,9 +128,11 @@ class TForm1 : public platform::TForm {
 
   // The model phrase. Until the first recording the take holds it (the built-in intro, or a
   // model from a file); it is kept apart as well, so that M plays it after a take was made.
-  // Reads `path` and makes it the model, telling the user what is wrong with it, if anything;
-  // on failure the model stays as it was.
-  bool AdoptModel(const std::string& path);
+  // Makes what was read the model, telling the user what is wrong with the file, if
+  // anything; on failure the model stays as it was.
+  bool AdoptModel(ModelLoad load);
+  // A dropped file, once read: the model, playing at once (under the splash, if it is up).
+  void ModelDropped(ModelLoad load);
   void PutModelInTake();
   // The built-in intro as the model M plays, decoded again when first needed.
   bool EnsureModelSamples();
@@ -148,6 +153,7 @@ class TForm1 : public platform::TForm {
   bool takeIsModel_ = true;
   bool modelRequested_ = false;  // the next start of a playback plays the model
   bool playingModel_ = false;
+  ModelLoader modelLoader_;
   // The button a held key pressed, and that key.
   skin::TCoolButton* keyButton_ = nullptr;
   uint16_t keyCode_ = 0;

@@ -148,7 +148,8 @@ NewFileResult WriteNewFile(const std::string& folder, const std::string& stem,
   std::error_code error;
   fs::create_directories(directory, error);
   if (error || !fs::is_directory(directory, error)) {
-    if (!error) {
+    // A file of the folder's own name stands in its way.
+    if (!error || error == std::errc::file_exists) {
       error = std::make_error_code(std::errc::not_a_directory);
     }
     return Failure("Cannot make the folder \"" + folder + "\": " + Reason(error) + ".");
@@ -172,7 +173,7 @@ NewFileResult WriteNewFile(const std::string& folder, const std::string& stem,
     if (!taken) {
       NewFileResult result;
       result.Saved = true;
-      result.Path = Utf8Of(target);
+      result.Path = Utf8Of(target.make_preferred());
       return result;
     }
   }

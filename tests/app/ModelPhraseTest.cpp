@@ -60,6 +60,19 @@ class ModelPhraseTest : public AppTest {
     return PlayedSamples(out);
   }
 
+  // Files dropped at a client point of `window`, read (off the GUI thread) and handled.
+  void Drop(platform::TForm* window, const std::vector<std::string>& paths) {
+    platform::TPoint at = window->ClientToScreen({80, 80});
+    env.Windows().DropFiles(at.X, at.Y, paths);
+    Dispatch();
+    TForm1* main = Form1 != nullptr ? Form1 : dynamic_cast<TForm1*>(SplashForm->Owner());
+    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(main->DroppedModelLoader().Busy());
+    main->DroppedModelLoader().FinishRead();
+    Dispatch();
+    EXPECT_FALSE(main->DroppedModelLoader().Busy());
+  }
+
   void RecordTwoBuffers() {
     Click(form->RecButton);
     Capture(Ramp(-900, 13));
@@ -160,7 +173,6 @@ TEST_F(ModelPhraseTest, AFileThatCannotBeTheModelIsToldAndTheModelStaysAsItWas) 
   };
   CreateMainWindow();
   std::vector<int16_t> intro(Take().begin(), Take().end());
-  platform::TPoint at = form->ClientToScreen({80, 80});
   for (const Case& c : cases) {
     std::string path = files.Path() + "/" + c.name;
     if (c.error == SoundFileError::None) {
@@ -169,8 +181,7 @@ TEST_F(ModelPhraseTest, AFileThatCannotBeTheModelIsToldAndTheModelStaysAsItWas) 
       soundFiles.SetError(path, c.error, c.detail);
     }
     size_t boxes = Boxes().size();
-    env.Windows().DropFiles(at.X, at.Y, {path});
-    Dispatch();
+    Drop(form, {path});
     ASSERT_EQ(Boxes().size(), boxes + 1) << c.name;
     EXPECT_EQ(Boxes().back().Text, "\"" + path + "\" cannot be the model phrase: " + c.told +
                                        ".\rThe model phrase stays as it was.")
@@ -207,9 +218,7 @@ TEST_F(ModelPhraseTest, AFileDroppedOnTheMainWindowBecomesTheModelAndPlaysAtOnce
   std::string path = files.File("dropped.ogg");
   std::vector<int16_t> model = AsModel(Phrase(kBufferSamples + 1, 12000));
   soundFiles.SetSound(path, Phrase(kBufferSamples + 1, 12000));
-  platform::TPoint at = form->ClientToScreen({80, 80});
-  env.Windows().DropFiles(at.X, at.Y, {path, files.File("second.ogg")});
-  Dispatch();
+  Drop(form, {path, files.File("second.ogg")});
   EXPECT_EQ(soundFiles.Reads(), std::vector<std::string>{path});  // the first file of a drop
   EXPECT_TRUE(form->Playing);
   EXPECT_TRUE(form->PlayButton->Down());
@@ -219,6 +228,29 @@ TEST_F(ModelPhraseTest, AFileDroppedOnTheMainWindowBecomesTheModelAndPlaysAtOnce
   EXPECT_EQ(0, std::memcmp(out->Queue()[0]->Data, model.data(), kBufferBytes));
   EXPECT_EQ(PlayToTheEnd(), model);
   EXPECT_EQ(std::vector<int16_t>(Take().begin(), Take().end()), take);  // a take stays a take
+}
+
+TEST_F(ModelPhraseTest, OfFilesDroppedWhileOneIsReadOnlyTheLastBecomesTheModel) {
+  CreateMainWindow();
+  std::string first = files.File("first.wav");
+  std::string second = files.File("second.wav");
+  soundFiles.SetSound(first, Phrase(kBufferSamples, 9000));
+  soundFiles.SetSound(second, Phrase(kBufferSamples, -7000));
+  platform::TPoint at = form->ClientToScreen({80, 80});
+  env.Windows().DropFiles(at.X, at.Y, {first});
+  Dispatch();
+  env.Windows().DropFiles(at.X, at.Y, {second});
+  Dispatch();
+  for (int i = 0; i < 3 && form->DroppedModelLoader().Busy(); ++i) {
+    form->DroppedModelLoader().FinishRead();
+    Dispatch();
+  }
+  EXPECT_FALSE(form->DroppedModelLoader().Busy());
+  EXPECT_EQ(soundFiles.Reads(), (std::vector<std::string>{first, second}));
+  ASSERT_TRUE(form->Playing);
+  std::vector<int16_t> model = AsModel(Phrase(kBufferSamples, -7000));
+  EXPECT_EQ(PlayToTheEnd(), model);
+  EXPECT_TRUE(Boxes().empty());
 }
 
 TEST_F(ModelPhraseTest, AFileDroppedOnTheSplashReplacesTheIntroThatPlaysThere) {
@@ -233,8 +265,7 @@ TEST_F(ModelPhraseTest, AFileDroppedOnTheSplashReplacesTheIntroThatPlaysThere) {
               ASSERT_NE(intro, nullptr);
               ASSERT_TRUE(intro->CompleteNext());
               Dispatch();
-              platform::TPoint at = SplashForm->ClientToScreen({100, 100});
-              env.Windows().DropFiles(at.X, at.Y, {path});
+              Drop(SplashForm, {path});
             },
             [&] {
               EXPECT_FALSE(intro->IsOpen());

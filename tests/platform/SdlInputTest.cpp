@@ -155,6 +155,38 @@ TEST_F(SdlInputTest, AHeldKeyRepeatsAndIsReleasedOnce) {
   EXPECT_EQ(keys.back(), (Seen{WM_KEYUP, ' ', 0}));
 }
 
+// A message box takes the focus while it shows; once it is hidden the keys go to the window it
+// belongs to again, also where no window manager hands the focus on.
+TEST_F(SdlInputTest, AWindowThatBelongsToAnotherGivesItTheFocusBackWhenHidden) {
+  Focus();
+  WindowParams params;
+  params.Left = 300;
+  params.Top = 300;
+  params.Width = 60;
+  params.Height = 40;
+  params.Dialog = true;
+  params.Owner = window;
+  params.Title = "box";
+  std::vector<Seen> boxKeys;
+  params.Target = env->Loop().AddTarget([&](const Message& m) {
+    if (m.Msg == WM_KEYDOWN) {
+      boxKeys.push_back({m.Msg, m.WParam, m.LParam});
+    }
+  });
+  NativeWindowId box = env->Windows().CreateWindow(params);
+  env->Windows().Show(box);
+  Settle(200ms);
+  ASSERT_EQ(RunWhile("xdotool key x"), 0);
+  EXPECT_EQ(boxKeys, (std::vector<Seen>{{WM_KEYDOWN, 'x', 0}}));  // the box has the focus
+  env->Windows().Hide(box);
+  Settle(200ms);
+  seen.clear();
+  ASSERT_EQ(RunWhile("xdotool key space"), 0);
+  EXPECT_EQ(Keys(), (std::vector<Seen>{{WM_KEYDOWN, ' ', 0}, {WM_KEYUP, ' ', 0}}));
+  env->Windows().DestroyWindow(box);
+  env->Loop().RemoveTarget(params.Target);
+}
+
 TEST_F(SdlInputTest, FilesDroppedOnTheWindowComeAsOneDropWithTheirPaths) {
   std::string folder = ::testing::TempDir() + "orlenvo_drop_" + std::to_string(getpid());
   std::string first = folder + "/Müzik dosyası/söz 1 (ä%20b).wav";

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,7 +13,7 @@ namespace platform::headless {
 
 // Sound files by path, as a test scripts them: a path gives the result set for it (an error,
 // or samples already in the program's format), cut to the length asked for as a real reader
-// cuts; an unknown path is Missing. Every read is recorded.
+// cuts; an unknown path is Missing. Every read is recorded. Reads may come from any thread.
 class ScriptedSoundFileReader final : public SoundFileReader {
  public:
   void SetSound(const std::string& path, std::vector<int16_t> samples);
@@ -20,9 +21,10 @@ class ScriptedSoundFileReader final : public SoundFileReader {
 
   SoundFileResult Read(const std::string& path, size_t maxSamples) override;
 
-  const std::vector<std::string>& Reads() const { return reads_; }
+  std::vector<std::string> Reads() const;
 
  private:
+  mutable std::mutex mutex_;
   std::map<std::string, SoundFileResult> files_;
   std::vector<std::string> reads_;
 };
