@@ -415,9 +415,10 @@ class ModelEndToEndTest : public EndToEndTest {
     return found;
   }
 
-  // A key (xdotool's name) pressed and released on the program's window at the screen point,
-  // which gets the focus first. The pointer stays where it is.
-  void KeyOn(int x, int y, const std::string& key) {
+  // A key (xdotool's name) pressed and released (or, with `action` "keydown" or "keyup", only
+  // that) on the program's window at the screen point, which gets the focus first. The pointer
+  // stays where it is.
+  void KeyOn(int x, int y, const std::string& key, const std::string& action = "key") {
     std::string window;
     ASSERT_TRUE(WaitFor(
         [&] {
@@ -427,9 +428,11 @@ class ModelEndToEndTest : public EndToEndTest {
         5s))
         << "no window of the program at " << x << ", " << y;
     ASSERT_TRUE(Succeeds("xdotool windowfocus --sync " + window + " >/dev/null 2>&1"));
-    ASSERT_TRUE(Succeeds("xdotool key --clearmodifiers " + key + " >/dev/null 2>&1"));
+    ASSERT_TRUE(Succeeds("xdotool " + action + " --clearmodifiers " + key + " >/dev/null 2>&1"));
   }
-  void KeyOnMain(const std::string& key) { KeyOn(mainLeft + 83, mainTop + 30, key); }
+  void KeyOnMain(const std::string& key, const std::string& action = "key") {
+    KeyOn(mainLeft + 83, mainTop + 30, key, action);
+  }
   void KeyOnSplash(const std::string& key) { KeyOn(splashLeft + 284, splashTop + 186, key); }
 
   bool SplashShown() {
@@ -689,6 +692,30 @@ TEST_F(ModelEndToEndTest, ADropOnTheMainWindowPlaysAtOnceThroughPlay) {
   EXPECT_EQ(WaitForExit(10s), 0);
 }
 
+TEST_F(ModelEndToEndTest, ABadFileDroppedIsRefusedAndTheModelStays) {
+  std::vector<int16_t> reference;
+  fs::path model = ModelFile("wav", &reference);
+  fs::path text = dir / "notes.wav";
+  std::ofstream(text) << "These are words, not sound.\n";
+  Launch({"Rirav", model.string()}, {}, "", true);
+  ASSERT_TRUE(WaitFor([&] { return MainWindowShown(); }, 10s));
+  platform::TPoint face = MainFacePoint();
+
+  Drop(face.X, face.Y, text);
+  std::string told = "\"" + text.string() + "\" cannot be the model phrase: it is not a sound file";
+  EXPECT_TRUE(WaitForBox(told + "\r" + kStaysAsItWas, "dropped-bad-file.png")) << told;
+  EXPECT_TRUE(DismissBox(told));
+  EXPECT_TRUE(PlayUp()) << "something plays after a refused drop";
+
+  // M plays the model given at the start.
+  ASSERT_TRUE(recorder->WaitForSilence(300ms, 5s));
+  Clock::time_point pressed = Clock::now();
+  KeyOnMain("m");
+  ExpectModel(HeardAfter(pressed), reference, "the model after a refused drop");
+  ClickOff();
+  EXPECT_EQ(WaitForExit(10s), 0);
+}
+
 // ---- Keys ----
 
 TEST_F(ModelEndToEndTest, KeysAloneRecordStopAndPlayTheTakeThatWasSaid) {
@@ -712,12 +739,15 @@ TEST_F(ModelEndToEndTest, KeysAloneRecordStopAndPlayTheTakeThatWasSaid) {
   EXPECT_LE(buffers, static_cast<int>(recorded * kRate / kBufferSamples) + 1);
   ASSERT_TRUE(WaitFor([&] { return PlayUp(); }, 5s));
 
-  // Space while it plays stops it: the take stops part way.
+  // Space while it plays stops it, as a click on Stop does: on the key's release, not before.
   pressed = Clock::now();
   KeyOnMain("space");
   ASSERT_TRUE(WaitFor([&] { return !PlayUp(); }, 5s));
   std::this_thread::sleep_for(600ms);
-  KeyOnMain("space");
+  KeyOnMain("space", "keydown");
+  std::this_thread::sleep_for(300ms);
+  EXPECT_FALSE(PlayUp()) << "stopped before Space was released";
+  KeyOnMain("space", "keyup");
   EXPECT_TRUE(WaitFor([&] { return PlayUp(); }, 5s)) << "Space does not stop";
   std::vector<int16_t> part = HeardAfter(pressed);
   Hearing heard = Hear(
