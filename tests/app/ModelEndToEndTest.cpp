@@ -16,6 +16,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <regex>
 #include <string>
 #include <thread>
@@ -565,6 +566,9 @@ struct FormatCase {
   const char* Format;
   const char* SplashKey;  // what ends the splash once the model was heard
 };
+void PrintTo(const FormatCase& c, std::ostream* out) {
+  *out << c.Format << ", the splash ended by " << c.SplashKey;
+}
 
 class ModelFormatTest : public ModelEndToEndTest,
                         public ::testing::WithParamInterface<FormatCase> {};
@@ -819,6 +823,9 @@ struct FolderCase {
   const char* Name;
   const char* MountOptions;  // of the tmpfs laid over the music folder
 };
+void PrintTo(const FolderCase& c, std::ostream* out) {
+  *out << "a music folder mounted " << c.MountOptions;
+}
 
 class ModelKeptTakeFailureTest : public ModelEndToEndTest,
                                  public ::testing::WithParamInterface<FolderCase> {};
@@ -875,6 +882,9 @@ struct BadFileCase {
   const char* Name;
   const char* Reason;  // empty: no box at all
 };
+void PrintTo(const BadFileCase& c, std::ostream* out) {
+  *out << c.Name << ": " << (c.Reason[0] != '\0' ? c.Reason : "no box");
+}
 
 class ModelBadFileTest : public ModelEndToEndTest,
                          public ::testing::WithParamInterface<BadFileCase> {
