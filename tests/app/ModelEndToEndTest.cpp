@@ -673,7 +673,10 @@ TEST_F(ModelEndToEndTest, ADropOnTheSplashReplacesTheIntroAtOnce) {
 
 TEST_F(ModelEndToEndTest, ADropOnTheMainWindowPlaysAtOnceThroughPlay) {
   std::vector<int16_t> reference;
-  fs::path file = ModelFile("mp3", &reference);
+  // A name as users give them: spaces, a per cent sign and letters beyond ASCII, all of which
+  // the drop carries percent-encoded.
+  fs::path file = dir / u8"Model phrase – über 100%.mp3";
+  fs::rename(ModelFile("mp3", &reference), file);
   Launch({"Rirav"}, {}, "", true);
   ASSERT_TRUE(WaitFor([&] { return MainWindowShown(); }, 10s));
   platform::TPoint face = MainFacePoint();
