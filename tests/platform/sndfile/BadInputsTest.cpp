@@ -74,6 +74,12 @@ const BadInput kBadInputs[] = {
      SoundFileError::NotSound, "pipe"},
     {"endless device", [](const TempFolder&) { return std::string("/dev/zero"); },
      SoundFileError::NotSound, "device"},
+    {"link to a device",
+     [](const TempFolder& f) {
+       std::filesystem::create_symlink("/dev/zero", f.File("zero-link.wav"));
+       return f.File("zero-link.wav");
+     },
+     SoundFileError::NotSound, "device"},
     {"socket",
      [](const TempFolder& f) {
        const std::string path = f.File("socket.wav");
@@ -226,6 +232,23 @@ TEST(SoundFileLimit, ExactlyTheLimitComesBackAndOnlyLongerSoundIsCut) {
       EXPECT_TRUE(std::equal(result.Samples.begin(), result.Samples.end(), whole.Samples.begin()));
     }
   }
+}
+
+// Only what the limit needs is decoded: a FLAC broken in its second half is Damaged when read
+// whole, but reads cleanly up to a limit well inside its first half.
+TEST(SoundFileLimit, NothingFarPastTheLimitIsDecoded) {
+  TempFolder folder;
+  const std::string tone = MakeTone(folder, "long.flac", "-r 44100 -c 2 -b 16");
+  ASSERT_FALSE(tone.empty());
+  const std::string broken =
+      Truncated(tone, folder.File("broken.flac"), std::filesystem::file_size(tone) / 2);
+  platform::sndfile::SndfileSoundReader reader;
+  const platform::SoundFileResult whole = reader.Read(broken, kTenSeconds);
+  ASSERT_EQ(whole.Error, SoundFileError::Damaged) << whole.Detail;
+  const platform::SoundFileResult start = reader.Read(broken, 2205);
+  ASSERT_EQ(start.Error, SoundFileError::None) << start.Detail;
+  EXPECT_TRUE(start.Cut);
+  EXPECT_EQ(start.Samples.size(), 2205U);
 }
 
 // A WAV whose header claims 2 GB of samples, on a sparse file that holds them: reading stops
