@@ -139,6 +139,14 @@ const BadInput kBadInputs[] = {
        return f.File("blip.wav");
      },
      SoundFileError::Empty, "too short"},
+    // 22050 Hz is 441 times 50 Hz, beyond what the converter takes.
+    {"a rate of 50 Hz",
+     [](const TempFolder& f) {
+       const std::vector<float> frames(500, 0.25F);
+       sndfile_test::WriteFloatWav(f.File("slow.wav"), 1, 50, frames);
+       return f.File("slow.wav");
+     },
+     SoundFileError::Damaged, "50 Hz"},
 };
 
 TEST(SoundFileBadInputs, EachGetsItsErrorAndNoSamples) {
@@ -214,9 +222,13 @@ TEST(SoundFileLimit, ExactlyTheLimitComesBackAndOnlyLongerSoundIsCut) {
     size_t limit;
     bool cut;
   };
+  // 20 s at 100 Hz: each frame makes some 220 samples, and only those the limit needs are made.
+  const std::string slow = folder.File("slow.wav");
+  const std::vector<float> slowFrames(2000, 0.25F);
+  sndfile_test::WriteFloatWav(slow, 1, 100, slowFrames);
   const Case cases[] = {
       {own, 22050, false}, {own, 22049, true},  {own, 1000, true},     {own, 1, true},
-      {own, 0, true},      {other, 4410, true}, {other, 22100, false},
+      {own, 0, true},      {other, 4410, true}, {other, 22100, false}, {slow, 22050, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path + " limited to " + std::to_string(c.limit));
