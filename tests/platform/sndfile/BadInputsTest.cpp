@@ -1,7 +1,10 @@
 // What the reader answers for what is not a usable sound file, and for sound beyond the limit.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -44,6 +47,23 @@ std::string Truncated(const std::string& from, const std::string& to, uintmax_t 
   return to;
 }
 
+// A socket bound at `path` (left there once closed); empty when none could be made.
+std::string BoundSocket(const std::string& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.size() >= sizeof address.sun_path) {
+    return {};
+  }
+  std::copy(path.begin(), path.end(), address.sun_path);
+  const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  const bool bound =
+      fd >= 0 && bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  if (fd >= 0) {
+    close(fd);
+  }
+  return bound ? path : std::string();
+}
+
 struct BadInput {
   const char* name;
   std::string (*make)(const TempFolder& folder);
@@ -80,16 +100,7 @@ const BadInput kBadInputs[] = {
        return f.File("zero-link.wav");
      },
      SoundFileError::NotSound, "device"},
-    {"socket",
-     [](const TempFolder& f) {
-       const std::string path = f.File("socket.wav");
-       return Shell(
-                  "python3 -c 'import socket,sys; "
-                  "socket.socket(socket.AF_UNIX).bind(sys.argv[1])' " +
-                  Quoted(path))
-                  ? path
-                  : std::string();
-     },
+    {"socket", [](const TempFolder& f) { return BoundSocket(f.File("socket.wav")); },
      SoundFileError::NotSound, "socket"},
     {"text file",
      [](const TempFolder& f) {
