@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/backend/sndfile/SndfileSoundReader.h"
@@ -300,6 +302,53 @@ TEST(SoundFileLimit, A2GbSoundIsReadOnlyUpToTheLimit) {
   ASSERT_EQ(result.Error, SoundFileError::None) << result.Detail;
   EXPECT_TRUE(result.Cut);
   EXPECT_EQ(result.Samples.size(), kTenSeconds);
+}
+
+}  // namespace
+
+namespace {
+
+// A file cut short and written again while it is read: each read gives sound within the limit
+// or an error without sound, and never reads past what is there (the sanitizer build sees to
+// that).
+TEST(SoundFileBadInputs, AFileThatChangesWhileReadGivesSoundOrAnError) {
+  TempFolder folder;
+  const std::string tone = MakeTone(folder, "steady.flac", "-r 44100 -c 2 -b 16");
+  ASSERT_FALSE(tone.empty());
+  const std::string moving = folder.File("moving.flac");
+  std::filesystem::copy_file(tone, moving);
+  const uintmax_t size = std::filesystem::file_size(tone);
+
+  std::atomic<bool> done{false};
+  std::thread changer([&] {
+    for (uintmax_t step = 0; !done; ++step) {
+      std::error_code ignored;
+      // The same file throughout (no rename): cut anywhere, then whole again.
+      std::filesystem::resize_file(moving, (step * 997) % size, ignored);
+      std::filesystem::copy_file(tone, moving, std::filesystem::copy_options::overwrite_existing,
+                                 ignored);
+    }
+  });
+  platform::sndfile::SndfileSoundReader reader;
+  int sound = 0;
+  for (int i = 0; i < 60; ++i) {
+    const platform::SoundFileResult result = reader.Read(moving, 22050);
+    if (result.Error == SoundFileError::None) {
+      ++sound;
+      EXPECT_FALSE(result.Samples.empty());
+      EXPECT_LE(result.Samples.size(), 22050U);
+    } else {
+      EXPECT_TRUE(result.Samples.empty());
+      EXPECT_FALSE(result.Detail.empty());
+    }
+  }
+  done = true;
+  changer.join();
+  // Whole again, it reads whole.
+  const platform::SoundFileResult after = reader.Read(moving, 22050);
+  EXPECT_EQ(after.Error, SoundFileError::None) << after.Detail;
+  EXPECT_EQ(after.Samples.size(), 22050U);
+  RecordProperty("reads_with_sound", sound);
 }
 
 }  // namespace
