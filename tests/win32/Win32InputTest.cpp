@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/backend/win32/Win32Api.h"
@@ -11,6 +14,7 @@
 #include "platform/services/DroppedFiles.h"
 #include "platform/services/EventLoop.h"
 #include "platform/services/Messages.h"
+#include "tests/win32/UnixTools.h"
 
 // Dropped files and keys as a window of the Windows backend hears them under Wine, and as they
 // reach the loop.
@@ -59,6 +63,21 @@ class Win32InputTest : public ::testing::Test {
     }
     received.clear();
     return taken;
+  }
+
+  // Runs `work` on a helper thread (it may only run tools and sleep) while the loop dispatches
+  // here; returns once it has finished.
+  void WhileLooping(const std::function<void()>& work) {
+    std::atomic<bool> done{false};
+    const TimerId tick = loop->AddTimer(10, [] {});
+    std::thread helper([&] {
+      work();
+      done = true;
+      driver->Wake();
+    });
+    loop->RunUntil([&] { return done.load(); });
+    helper.join();
+    loop->RemoveTimer(tick);
   }
 
   // The thread's keyboard as the system will report it for the next messages.
@@ -250,6 +269,70 @@ TEST_F(Win32InputTest, EveryKeyDownEndsInOneKeyUp) {
   SendMessageW(hwnd, sys::WM_KEYUP, 'R', 1 | (LPARAM{3} << 30));
   EXPECT_TRUE(Take(platform::WM_KEYUP).empty());
   windows->DestroyWindow(other);
+}
+
+// Keys typed on the X server's keyboard, through Wine's keyboard driver, as the user types them.
+TEST_F(Win32InputTest, TypedKeysArriveWithTheirModifiers) {
+  windows->Show(window);
+  SetForegroundWindow(hwnd);
+  SetFocus(hwnd);
+  WhileLooping([] { std::this_thread::sleep_for(std::chrono::milliseconds(200)); });
+  received.clear();
+  bool ok = false;
+  WhileLooping([&] { ok = win32test::Xdotool("key --delay 50 ctrl+s Return shift+1"); });
+  ASSERT_TRUE(ok);
+  WhileLooping([] { std::this_thread::sleep_for(std::chrono::milliseconds(300)); });
+  // The modifiers' own keys come too, as keys without a character; the characters' releases
+  // carry whatever is still held then, which the tool's order decides.
+  std::vector<std::string> seen;
+  for (const Message& m : received) {
+    if ((m.Msg == platform::WM_KEYDOWN || m.Msg == platform::WM_KEYUP) && m.WParam < 0x80) {
+      seen.push_back((m.Msg == platform::WM_KEYDOWN ? "down " : "up ") + std::to_string(m.WParam) +
+                     (m.Msg == platform::WM_KEYDOWN ? " " + std::to_string(m.LParam) : ""));
+    }
+  }
+  const std::vector<std::string> expected{
+      "down 115 " + std::to_string(kKeyControl),  // 's'
+      "up 115",
+      "down 13 0",
+      "up 13",
+      "down 49 " + std::to_string(kKeyShift),  // '1', not '!'
+      "up 49",
+  };
+  EXPECT_EQ(seen, expected);
+}
+
+// A key held on the keyboard repeats through the server's autorepeat and ends in one release;
+// Alt+F4 typed closes the window through the system and is no key of the program's.
+TEST_F(Win32InputTest, TypedHeldKeyRepeatsAndAltF4Closes) {
+  windows->Show(window);
+  SetForegroundWindow(hwnd);
+  SetFocus(hwnd);
+  WhileLooping([] { std::this_thread::sleep_for(std::chrono::milliseconds(200)); });
+  received.clear();
+  bool ok = false;
+  WhileLooping([&] {
+    ok = win32test::Xdotool("keydown d sleep 1.2 keyup d sleep 0.2 key alt+F4") &&
+         (std::this_thread::sleep_for(std::chrono::milliseconds(300)), true);
+  });
+  ASSERT_TRUE(ok);
+  int downs = 0;
+  int repeats = 0;
+  int ups = 0;
+  bool closed = false;
+  for (const Message& m : received) {
+    if (m.Msg == platform::WM_KEYDOWN && m.WParam == 'd') {
+      ++downs;
+      repeats += (m.LParam & kKeyRepeat) != 0 ? 1 : 0;
+    }
+    ups += m.Msg == platform::WM_KEYUP && m.WParam == 'd' ? 1 : 0;
+    closed = closed || m.Msg == platform::WM_CLOSE;
+    EXPECT_FALSE(m.Msg == platform::WM_KEYDOWN && m.WParam < 0x80 && m.WParam != 'd') << m.WParam;
+  }
+  EXPECT_GE(downs, 2);
+  EXPECT_EQ(repeats, downs - 1);
+  EXPECT_EQ(ups, 1);
+  EXPECT_TRUE(closed);
 }
 
 }  // namespace

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/backend/win32/Win32Api.h"
 #include "platform/backend/win32/Win32SoundReader.h"
+#include "platform/backend/win32/Win32Text.h"
 #include "platform/backend/win32/Win32UserFolders.h"
 #include "platform/services/SoundFile.h"
 #include "tests/win32/UnixTools.h"
@@ -263,6 +265,19 @@ TEST_F(Win32SoundReaderTest, BadInputsGiveTheirErrors) {
     EXPECT_TRUE(result.Samples.empty());
     EXPECT_FALSE(result.Cut);
   }
+}
+
+// A file another program holds without sharing exists but cannot be read.
+TEST_F(Win32SoundReaderTest, AFileHeldByAnotherIsUnreadable) {
+  ASSERT_TRUE(Make("cp source.wav held.wav"));
+  const std::wstring path = WideFromUtf8(Path("held.wav"));
+  HANDLE held = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  const SoundFileResult result = reader.Read(Path("held.wav"), 22050 * 10);
+  CloseHandle(held);
+  EXPECT_EQ(result.Error, SoundFileError::Unreadable) << result.Detail;
+  EXPECT_EQ(reader.Read(Path("held.wav"), 22050 * 10).Error, SoundFileError::None);
 }
 
 // Devices and pipes are refused before anything reads from them: none of these reads may
