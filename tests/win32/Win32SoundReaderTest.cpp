@@ -153,6 +153,7 @@ const Format kFormats[] = {
     {"sound.mp3", "lame --quiet -b 192 source.wav sound.mp3", "sound.mp3.wav",
      "lame --quiet --decode sound.mp3 sound.mp3.wav", 1200},
     {"sound.ogg", "sox source.wav sound.ogg", "sound.ogg", "", 8},
+    {"sound.wv", "sox source.wav sound.wv", "sound.wv", "", 8},
     {"sound.opus", "opusenc --quiet source.wav sound.opus", "source.wav", "", 1200},
     // The content decides, not the name.
     {"mp3-named.wav", "lame --quiet -b 192 source.wav mp3-named.wav", "mp3-named.decoded.wav",
@@ -210,6 +211,17 @@ TEST_F(Win32SoundReaderTest, CutAtMaxSamples) {
   }
 }
 
+// A read decodes only as far as its samples need: a cut one never reaches the damage further
+// on in the file that a whole read reports.
+TEST_F(Win32SoundReaderTest, ACutReadStopsBeforeLaterDamage) {
+  ASSERT_TRUE(Make("flac -s -f -o long.flac source.wav && head -c 20000 long.flac > broken.flac"));
+  EXPECT_EQ(reader.Read(Path("broken.flac"), 22050 * 10).Error, SoundFileError::Damaged);
+  const SoundFileResult cut = reader.Read(Path("broken.flac"), 2000);
+  ASSERT_EQ(cut.Error, SoundFileError::None) << cut.Detail;
+  EXPECT_TRUE(cut.Cut);
+  EXPECT_EQ(cut.Samples.size(), 2000u);
+}
+
 // A full-scale square overshoots full scale once resampled: the whole sound is scaled down to
 // fit, so its tops ripple as the resampler made them instead of running flat at the limit.
 TEST_F(Win32SoundReaderTest, OvershootIsScaledNotClipped) {
@@ -245,6 +257,8 @@ const BadInput kBadInputs[] = {
     {"zero-bytes.wav", ": > zero-bytes.wav", SoundFileError::Empty},
     {"no-frames.wav", "sox -n -r 22050 -c 1 -b 16 no-frames.wav trim 0 0", SoundFileError::Empty},
     {"header-cut.wav", "head -c 20 source.wav > header-cut.wav", SoundFileError::NotSound},
+    // A sound format that none of the system's decoders knows.
+    {"sound.caf", "sox source.wav sound.caf", SoundFileError::NotSound},
     // The file states 1.5 s; its decoder stops at the cut.
     {"data-cut.flac",
      "flac -s -f -o whole.flac source.wav && head -c 20000 whole.flac > data-cut.flac",
