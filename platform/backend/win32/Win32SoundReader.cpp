@@ -21,6 +21,8 @@ constexpr uint32_t kMostChannels = 64;
 constexpr uint32_t kHighestRate = 1'000'000;
 // The resampler's input block, in frames: small enough that a cut read decodes little past it.
 constexpr size_t kResampleBlock = 4096;
+// Reads in a row that bring no sound: past these the decoder is taken to be stuck.
+constexpr int kMostEmptyReads = 1000;
 
 // Media Foundation's entry points, looked up at run time: editions of the system without it
 // still run the program, which then reads no sound files.
@@ -467,7 +469,9 @@ class Resampler {
                                         MFT_OUTPUT_STREAM_CAN_PROVIDE_SAMPLES)) == 0;
       if (own) {
         Com<IMFMediaBuffer> buffer;
-        const DWORD bytes = std::max<DWORD>(info.cbSize, 4 * kResampleBlock * sizeof(float));
+        // Room for what one input block gives at the new rate, and a filter's length more.
+        const size_t frames = kResampleBlock * kSoundFileRate / rate_ + kResampleBlock;
+        const auto bytes = std::max<DWORD>(info.cbSize, static_cast<DWORD>(frames * sizeof(float)));
         hr = Mf().CreateMemoryBuffer(bytes, buffer.Out());
         if (SUCCEEDED(hr)) {
           hr = Mf().CreateSample(sample.Out());
@@ -599,6 +603,7 @@ SoundFileResult Decode(IMFSourceReader* reader, size_t maxSamples) {
   std::vector<float> mono;
   std::vector<float> block;
   bool ended = false;
+  int emptyReads = 0;
   // One sample more than asked for tells that the sound goes on.
   while (!ended && mono.size() <= maxSamples) {
     DWORD stream = 0;
@@ -614,6 +619,10 @@ SoundFileResult Decode(IMFSourceReader* reader, size_t maxSamples) {
       return Failure(SoundFileError::Damaged, "the sound changes its format within the file");
     }
     ended = (flags & MF_SOURCE_READERF_ENDOFSTREAM) != 0;
+    emptyReads = sample ? 0 : emptyReads + 1;
+    if (emptyReads > kMostEmptyReads) {
+      return Failure(SoundFileError::Damaged, "the decoder gives no sound and no end");
+    }
     block.clear();
     if (sample) {
       Com<IMFMediaBuffer> buffer;
