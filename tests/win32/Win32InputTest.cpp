@@ -80,6 +80,22 @@ class Win32InputTest : public ::testing::Test {
     loop->RemoveTimer(tick);
   }
 
+  // Shows the window with the X server's keyboard focus on it, where typed keys go.
+  void ShowFocused() {
+    windows->Show(window);
+    SetForegroundWindow(hwnd);
+    SetFocus(hwnd);
+    bool focused = false;
+    WhileLooping([&] {
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (!focused && std::chrono::steady_clock::now() < deadline) {
+        focused = win32test::RunShell("xdotool getwindowfocus getwindowname") == "input\n";
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+    });
+    ASSERT_TRUE(focused);
+  }
+
   // The thread's keyboard as the system will report it for the next messages.
   static void HoldModifiers(intptr_t flags) {
     BYTE keys[256] = {};
@@ -273,10 +289,7 @@ TEST_F(Win32InputTest, EveryKeyDownEndsInOneKeyUp) {
 
 // Keys typed on the X server's keyboard, through Wine's keyboard driver, as the user types them.
 TEST_F(Win32InputTest, TypedKeysArriveWithTheirModifiers) {
-  windows->Show(window);
-  SetForegroundWindow(hwnd);
-  SetFocus(hwnd);
-  WhileLooping([] { std::this_thread::sleep_for(std::chrono::milliseconds(200)); });
+  ASSERT_NO_FATAL_FAILURE(ShowFocused());
   received.clear();
   bool ok = false;
   WhileLooping([&] { ok = win32test::Xdotool("key --delay 50 ctrl+s Return shift+1"); });
@@ -305,10 +318,7 @@ TEST_F(Win32InputTest, TypedKeysArriveWithTheirModifiers) {
 // A key held on the keyboard repeats through the server's autorepeat and ends in one release;
 // Alt+F4 typed closes the window through the system and is no key of the program's.
 TEST_F(Win32InputTest, TypedHeldKeyRepeatsAndAltF4Closes) {
-  windows->Show(window);
-  SetForegroundWindow(hwnd);
-  SetFocus(hwnd);
-  WhileLooping([] { std::this_thread::sleep_for(std::chrono::milliseconds(200)); });
+  ASSERT_NO_FATAL_FAILURE(ShowFocused());
   received.clear();
   bool ok = false;
   WhileLooping([&] {
