@@ -1,6 +1,6 @@
 #include "app/CommandLineInfo.h"
 
-#include <cstring>
+#include "platform/services/CommandLine.h"
 
 namespace app {
 
@@ -22,14 +22,12 @@ constexpr const char* kHelp =
 
 }  // namespace
 
-std::optional<std::string> CommandLineInfo(int argc, const char* const* argv) {
-  if (argc < 2 || argv == nullptr || argv[1] == nullptr) {
-    return std::nullopt;
-  }
-  if (std::strcmp(argv[1], "--help") == 0) {
+std::optional<std::string> CommandLineInfo() {
+  const std::string first = platform::ParamStr(1);
+  if (first == "--help") {
     return kHelp;
   }
-  if (std::strcmp(argv[1], "--version") == 0) {
+  if (first == "--version") {
     return std::string("orlenvo ") + ORLENVO_VERSION +
            "\n"
            "Copyright (C) 2027 Orlenvo developers.\n"

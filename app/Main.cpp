@@ -18,11 +18,11 @@
 #include "platform/services/ServicesScope.h"
 
 int main(int argc, char** argv) {
-  if (std::optional<std::string> info = app::CommandLineInfo(argc, argv)) {
+  platform::SetCommandLine(argc, argv);
+  if (std::optional<std::string> info = app::CommandLineInfo()) {
     std::fputs(info->c_str(), stdout);
     return std::fflush(stdout) == 0 && std::ferror(stdout) == 0 ? 0 : 1;
   }
-  platform::SetCommandLine(argc, argv);
   // Before SDL's video starts: it reads the window class once.
   platform::sdl::ApplyAppIdentity("org.orlenvo.Orlenvo", "Orlenvo");
   try {

@@ -1,18 +1,23 @@
 // The program on the Windows backend: the platform on the system's own services (windows, GDI
-// text, the message queue), the system's wave devices, then the program block.
+// text, the message queue), the system's wave devices, sound-file decoders and known folders,
+// then the program block.
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/CommandLineInfo.h"
 #include "app/Program.h"
 #include "platform/backend/win32/Win32Api.h"
 #include "platform/backend/win32/Win32Environment.h"
+#include "platform/backend/win32/Win32SoundReader.h"
 #include "platform/backend/win32/Win32Text.h"
+#include "platform/backend/win32/Win32UserFolders.h"
 #include "platform/backend/win32/Win32WaveSystem.h"
 #include "platform/components/Forms.h"
 #include "platform/services/CommandLine.h"
-#include "platform/services/WaveDevice.h"
+#include "platform/services/ServicesScope.h"
 
 namespace {
 
@@ -33,6 +38,28 @@ void TakeCommandLine() {
   platform::SetCommandLine(static_cast<int>(pointers.size()), pointers.data());
 }
 
+// --help and --version: to the standard output where it leads somewhere (a pipe, a file, the
+// console of a console program that started this one), else to the console this program was
+// started from, else in a box.
+int Answer(const std::string& text) {
+  HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  if (out == nullptr || out == INVALID_HANDLE_VALUE) {
+    if (AttachConsole(ATTACH_PARENT_PROCESS)) {
+      out = GetStdHandle(STD_OUTPUT_HANDLE);
+    }
+  }
+  if (out != nullptr && out != INVALID_HANDLE_VALUE) {
+    DWORD written = 0;
+    return WriteFile(out, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
+                   written == text.size()
+               ? 0
+               : 1;
+  }
+  std::wstring wide = platform::win32::WideFromUtf8(text);
+  MessageBoxW(nullptr, wide.c_str(), L"Orlenvo", MB_OK | MB_ICONINFORMATION);
+  return 0;
+}
+
 // Nothing of the program shows yet, so the system's box tells of it (and stderr, for a console).
 int Fail(const char* what) {
   std::fprintf(stderr, "orlenvo: %s\n", what);
@@ -45,14 +72,19 @@ int Fail(const char* what) {
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   TakeCommandLine();
+  if (std::optional<std::string> info = app::CommandLineInfo()) {
+    return Answer(*info);
+  }
   try {
     platform::win32::Win32Environment environment;
     platform::win32::Win32WaveSystem wave;
-    platform::SetWaveSystem(&wave);
+    platform::win32::Win32SoundReader soundFiles;
+    platform::win32::Win32UserFolders folders;
+    platform::ServicesScope services(
+        {.Wave = &wave, .SoundFiles = &soundFiles, .Folders = &folders});
     int status = app::RunProgram();
     // The windows, and with them the streams, go before the sound devices' system.
     platform::Application->DestroyComponents();
-    platform::SetWaveSystem(nullptr);
     return status;
   } catch (const std::exception& fault) {
     return Fail(fault.what());

@@ -10,8 +10,11 @@ TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
   desktop-file-utils appstream man-db dpkg-dev file)
 # The window manager, compositor and package checker that the desktop tests run.
 TEST_PACKAGES+=(openbox weston lintian)
-# The Windows build (mingw-w64, posix threads), its tests under Wine and its installer.
-WINDOWS_PACKAGES=(mingw-w64 g++-mingw-w64-x86-64-posix wine wine64 nsis googletest)
+# The Windows build (mingw-w64, posix threads), its tests under Wine and its installer; Wine's
+# media decoders run on GStreamer's base and good plugins (WAV, FLAC, MP3, Ogg Vorbis,
+# Opus, WavPack).
+WINDOWS_PACKAGES=(mingw-w64 g++-mingw-w64-x86-64-posix wine wine64 nsis googletest
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good)
 
 ensure_packages() {
   local missing=()

@@ -48,7 +48,8 @@ imports=$("${strip%strip}objdump" -p "$out/expected.exe" 2>/dev/null | sed -n 's
 [ -n "$imports" ] || fail "cannot read the program's imports"
 for dll in $imports; do
   case $dll in
-    kernel32.dll | user32.dll | gdi32.dll | winmm.dll | advapi32.dll | msvcrt.dll) ;;
+    kernel32.dll | user32.dll | gdi32.dll | winmm.dll | advapi32.dll | msvcrt.dll | shell32.dll | \
+      ole32.dll) ;;
     *) fail "orlenvo.exe needs $dll, which is not the system's" ;;
   esac
 done

@@ -19,6 +19,8 @@ namespace {
 
 // Floats decoded per read, whatever the channels: a block of a stereo file is 8192 frames.
 constexpr size_t kBlockValues = 16384;
+// Input frames beyond the exact need that a read takes, for the converter's filter to reach.
+constexpr double kConverterReach = 256.0;
 
 SoundFileResult Failure(SoundFileError error, std::string detail) {
   SoundFileResult result;
@@ -74,8 +76,15 @@ SoundFileResult SndfileSoundReader::Read(const std::string& path, size_t maxSamp
   bool anyFrames = false;
   // One sample past the limit is the evidence that the sound goes on: reading stops there.
   while (output.size() <= maxSamples) {
+    // No more than the samples still wanted need (and the converter's reach), so a tiny rate
+    // turned into a long sound costs no more than the limit.
+    const double wanted = (static_cast<double>(maxSamples - output.size()) + 1.0) *
+                              static_cast<double>(info.samplerate) / kSoundFileRate +
+                          kConverterReach;
+    const size_t toRead =
+        wanted < static_cast<double>(framesPerBlock) ? static_cast<size_t>(wanted) : framesPerBlock;
     const sf_count_t got =
-        sf_readf_float(sound.get(), block.data(), static_cast<sf_count_t>(framesPerBlock));
+        sf_readf_float(sound.get(), block.data(), static_cast<sf_count_t>(toRead));
     if (int fault = sf_error(sound.get()); fault != SF_ERR_NO_ERROR) {
       return Failure(fault == SF_ERR_SYSTEM ? SoundFileError::Unreadable : SoundFileError::Damaged,
                      sf_strerror(sound.get()));

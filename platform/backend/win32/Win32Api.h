@@ -22,8 +22,19 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
-// windows.h first: mmsystem.h depends on it.
+// windows.h first: the others depend on it.
 #include <mmsystem.h>
+// Dropped files and the user's known folders.
+#include <knownfolders.h>
+#include <shellapi.h>
+#include <shlobj.h>
+// Sound-file decoding: Media Foundation's source reader and the system's resampler.
+#include <mfapi.h>
+#include <mferror.h>
+#include <mfidl.h>
+#include <mfreadwrite.h>
+#include <mftransform.h>
+#include <wmcodecdsp.h>
 
 namespace platform::win32::sys_macro_values {
 inline constexpr auto COLOR_BTNFACE_ = COLOR_BTNFACE;
@@ -161,6 +172,7 @@ inline constexpr auto WM_SYSCOMMAND_ = WM_SYSCOMMAND;
 #undef GetBValue
 #undef near
 #undef far
+#undef small
 
 namespace platform::win32::sys {
 inline constexpr auto COLOR_BTNFACE = sys_macro_values::COLOR_BTNFACE_;

@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "platform/backend/win32/Win32Api.h"
 #include "platform/backend/win32/Win32Text.h"
 #include "platform/services/DisplayScale.h"
+#include "platform/services/DroppedFiles.h"
 #include "platform/services/Messages.h"
 #include "platform/services/ScaledImage.h"
 
@@ -30,6 +34,7 @@ struct Win32WindowSystem::Window {
   bool Minimized = false;
   bool TrackingLeave = false;
   UINT_PTR MoveTimer = 0;
+  std::set<uintptr_t> KeysDown;  // as posted: each gets its WM_KEYUP
   // The whole client image in the program's pixels, as presented, and the same shown at the
   // display scale in the bitmap that WM_PAINT copies from.
   PixelBuffer Image;
@@ -117,6 +122,45 @@ HCURSOR CursorOf(TCursor cursor) {
   }
   // System cursors are shared: never destroyed.
   return LoadCursorW(nullptr, CursorName(cursor));
+}
+
+// Keys without a character of their own are posted as their virtual-key code above every
+// character, so none of them reads as a letter (F4's code is 's').
+constexpr uintptr_t kKeyWithoutCharacter = 0x40000000;
+
+// The seam's key for a virtual key: the character it types without modifiers where it has one
+// (lower-case letters, digits, ' ', 13 for either Return, 27 for Escape).
+uintptr_t KeyOf(uintptr_t virtualKey) {
+  if (virtualKey >= 'A' && virtualKey <= 'Z') {
+    return virtualKey - 'A' + 'a';
+  }
+  if ((virtualKey >= '0' && virtualKey <= '9') || virtualKey == VK_SPACE ||
+      virtualKey == VK_RETURN || virtualKey == VK_ESCAPE) {
+    return virtualKey;
+  }
+  if (virtualKey >= VK_NUMPAD0 && virtualKey <= VK_NUMPAD9) {
+    return virtualKey - VK_NUMPAD0 + '0';
+  }
+  // Punctuation as the keyboard's layout has it (the top bit marks a dead key).
+  const UINT character = MapVirtualKeyW(static_cast<UINT>(virtualKey), MAPVK_VK_TO_CHAR) & 0x7FFF;
+  if (character > ' ' && character < 0x7F) {
+    return character >= 'A' && character <= 'Z' ? character - 'A' + 'a' : character;
+  }
+  return kKeyWithoutCharacter | (virtualKey & 0xFFFF);
+}
+
+intptr_t ModifierFlags() {
+  intptr_t flags = 0;
+  if ((GetKeyState(VK_SHIFT) & 0x8000) != 0) {
+    flags |= kKeyShift;
+  }
+  if ((GetKeyState(VK_CONTROL) & 0x8000) != 0) {
+    flags |= kKeyControl;
+  }
+  if ((GetKeyState(VK_MENU) & 0x8000) != 0) {
+    flags |= kKeyAlt;
+  }
+  return flags;
 }
 
 int SignedLow(intptr_t value) {
@@ -234,6 +278,7 @@ NativeWindowId Win32WindowSystem::CreateWindow(const WindowParams& params) {
   if (w->Handle == nullptr) {
     return 0;
   }
+  DragAcceptFiles(w->Handle, TRUE);
   MakeBitmap(*w);
   Place(*w);
   ApplyShape(*w);
@@ -549,6 +594,62 @@ void Win32WindowSystem::SetScale(int scale) {
   }
 }
 
+void Win32WindowSystem::KeyDown(Window& w, uintptr_t virtualKey, intptr_t lParam) {
+  const uintptr_t key = KeyOf(virtualKey);
+  intptr_t flags = ModifierFlags();
+  // Bit 30: the key was down before this message, so it repeats.
+  if ((lParam & (intptr_t{1} << 30)) != 0) {
+    flags |= kKeyRepeat;
+  }
+  // Bit 29 (WM_SYSKEYDOWN): Alt is held, even where the key state has not caught up.
+  if ((lParam & (intptr_t{1} << 29)) != 0) {
+    flags |= kKeyAlt;
+  }
+  w.KeysDown.insert(key);
+  loop_.Post(w.Target, Message{platform::WM_KEYDOWN, key, flags});
+}
+
+void Win32WindowSystem::KeyUp(Window& w, uintptr_t virtualKey) {
+  // Only a key this window saw go down ends here (one pressed in another window is not ours).
+  const uintptr_t key = KeyOf(virtualKey);
+  if (w.KeysDown.erase(key) != 0) {
+    loop_.Post(w.Target, Message{platform::WM_KEYUP, key, ModifierFlags()});
+  }
+}
+
+void Win32WindowSystem::ReleaseKeys(Window& w) {
+  // The window hears no more of the keys held: each is let go here, so nothing stays pressed.
+  for (uintptr_t key : w.KeysDown) {
+    loop_.Post(w.Target, Message{platform::WM_KEYUP, key, 0});
+  }
+  w.KeysDown.clear();
+}
+
+void Win32WindowSystem::Drop(Window& w, uintptr_t handle) {
+  auto* drop = reinterpret_cast<HDROP>(handle);
+  std::vector<std::string> paths;
+  // A handle that is no drop gives no files, and is left alone.
+  const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+  for (UINT i = 0; i < count; ++i) {
+    const UINT length = DragQueryFileW(drop, i, nullptr, 0);
+    if (length == 0) {
+      continue;
+    }
+    std::wstring path(length + 1, L'\0');
+    const UINT copied = DragQueryFileW(drop, i, path.data(), length + 1);
+    path.resize(std::min(copied, length));
+    if (!path.empty()) {
+      paths.push_back(Utf8FromWide(path));
+    }
+  }
+  if (count > 0) {
+    DragFinish(drop);
+  }
+  if (!paths.empty()) {
+    loop_.Post(w.Target, Message{platform::WM_DROPFILES, KeepDroppedFiles(std::move(paths)), 0});
+  }
+}
+
 intptr_t Win32WindowSystem::Handle(Window& w, unsigned msg, uintptr_t wParam, intptr_t lParam) {
   HWND hwnd = w.Handle;
   switch (msg) {
@@ -613,16 +714,28 @@ intptr_t Win32WindowSystem::Handle(Window& w, unsigned msg, uintptr_t wParam, in
         return TRUE;
       }
       break;
-    case sys::WM_KEYDOWN: {
-      // Letters as their own lower-case characters; other keys as their codes (Return 13,
-      // Escape 27, space 32, digits).
-      uintptr_t key = wParam;
-      if (key >= 'A' && key <= 'Z') {
-        key += 'a' - 'A';
-      }
-      loop_.Post(w.Target, Message{platform::WM_KEYDOWN, key, 0});
+    case sys::WM_KEYDOWN:
+      KeyDown(w, wParam, lParam);
       return 0;
-    }
+    case WM_SYSKEYDOWN:
+      // Alt+F4 closes the window through the system (WM_CLOSE); the rest goes on to it as well,
+      // so Alt and F10 behave as the system has them.
+      if (wParam != VK_F4) {
+        KeyDown(w, wParam, lParam);
+      }
+      break;
+    case sys::WM_KEYUP:
+      KeyUp(w, wParam);
+      return 0;
+    case WM_SYSKEYUP:
+      KeyUp(w, wParam);
+      break;
+    case WM_KILLFOCUS:
+      ReleaseKeys(w);
+      break;
+    case sys::WM_DROPFILES:
+      Drop(w, wParam);
+      return 0;
     case sys::WM_CHAR:
       loop_.Post(w.Target, Message{platform::WM_CHAR, wParam, 0});
       return 0;

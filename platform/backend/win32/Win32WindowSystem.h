@@ -17,7 +17,9 @@ namespace platform::win32 {
 // windows shaped by SetWindowRgn; a press takes the mouse capture, so the window that got it
 // hears the pointer until the last button is let go; double clicks come from the window class.
 // Window messages reach the window procedure through the loop driver's pump, which posts them
-// to the loop as the seam's messages.
+// to the loop as the seam's messages. Every window takes dropped files (WM_DROPFILES with the
+// paths kept in DroppedFiles). Keys come as WM_KEYDOWN (repeats flagged) and one WM_KEYUP per
+// key, also when the window loses the focus while the key is held; Alt+F4 stays the system's.
 //
 // At a display scale n above 1 the program still works in its own pixels: every window is
 // shown n times as large with each pixel an n x n block (lines of text that `sharpText` can
@@ -72,6 +74,10 @@ class Win32WindowSystem final : public WindowSystem {
   void ApplyIcon(Window& window);
   void MakeBitmap(Window& window);
   void Paint(Window& window, const TRect& area);
+  void KeyDown(Window& window, uintptr_t virtualKey, intptr_t lParam);
+  void KeyUp(Window& window, uintptr_t virtualKey);
+  void ReleaseKeys(Window& window);
+  void Drop(Window& window, uintptr_t drop);
 
   EventLoop& loop_;
   int scale_;

@@ -1,10 +1,15 @@
 // What the reader answers for what is not a usable sound file, and for sound beyond the limit.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/backend/sndfile/SndfileSoundReader.h"
@@ -44,6 +49,23 @@ std::string Truncated(const std::string& from, const std::string& to, uintmax_t 
   return to;
 }
 
+// A socket bound at `path` (left there once closed); empty when none could be made.
+std::string BoundSocket(const std::string& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.size() >= sizeof address.sun_path) {
+    return {};
+  }
+  std::copy(path.begin(), path.end(), address.sun_path);
+  const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  const bool bound =
+      fd >= 0 && bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  if (fd >= 0) {
+    close(fd);
+  }
+  return bound ? path : std::string();
+}
+
 struct BadInput {
   const char* name;
   std::string (*make)(const TempFolder& folder);
@@ -74,16 +96,13 @@ const BadInput kBadInputs[] = {
      SoundFileError::NotSound, "pipe"},
     {"endless device", [](const TempFolder&) { return std::string("/dev/zero"); },
      SoundFileError::NotSound, "device"},
-    {"socket",
+    {"link to a device",
      [](const TempFolder& f) {
-       const std::string path = f.File("socket.wav");
-       return Shell(
-                  "python3 -c 'import socket,sys; "
-                  "socket.socket(socket.AF_UNIX).bind(sys.argv[1])' " +
-                  Quoted(path))
-                  ? path
-                  : std::string();
+       std::filesystem::create_symlink("/dev/zero", f.File("zero-link.wav"));
+       return f.File("zero-link.wav");
      },
+     SoundFileError::NotSound, "device"},
+    {"socket", [](const TempFolder& f) { return BoundSocket(f.File("socket.wav")); },
      SoundFileError::NotSound, "socket"},
     {"text file",
      [](const TempFolder& f) {
@@ -133,6 +152,14 @@ const BadInput kBadInputs[] = {
        return f.File("blip.wav");
      },
      SoundFileError::Empty, "too short"},
+    // 22050 Hz is 441 times 50 Hz, beyond what the converter takes.
+    {"a rate of 50 Hz",
+     [](const TempFolder& f) {
+       const std::vector<float> frames(500, 0.25F);
+       sndfile_test::WriteFloatWav(f.File("slow.wav"), 1, 50, frames);
+       return f.File("slow.wav");
+     },
+     SoundFileError::Damaged, "50 Hz"},
 };
 
 TEST(SoundFileBadInputs, EachGetsItsErrorAndNoSamples) {
@@ -208,9 +235,13 @@ TEST(SoundFileLimit, ExactlyTheLimitComesBackAndOnlyLongerSoundIsCut) {
     size_t limit;
     bool cut;
   };
+  // 20 s at 100 Hz: each frame makes some 220 samples, and only those the limit needs are made.
+  const std::string slow = folder.File("slow.wav");
+  const std::vector<float> slowFrames(2000, 0.25F);
+  sndfile_test::WriteFloatWav(slow, 1, 100, slowFrames);
   const Case cases[] = {
       {own, 22050, false}, {own, 22049, true},  {own, 1000, true},     {own, 1, true},
-      {own, 0, true},      {other, 4410, true}, {other, 22100, false},
+      {own, 0, true},      {other, 4410, true}, {other, 22100, false}, {slow, 22050, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path + " limited to " + std::to_string(c.limit));
@@ -226,6 +257,23 @@ TEST(SoundFileLimit, ExactlyTheLimitComesBackAndOnlyLongerSoundIsCut) {
       EXPECT_TRUE(std::equal(result.Samples.begin(), result.Samples.end(), whole.Samples.begin()));
     }
   }
+}
+
+// Only what the limit needs is decoded: a FLAC broken in its second half is Damaged when read
+// whole, but reads cleanly up to a limit well inside its first half.
+TEST(SoundFileLimit, NothingFarPastTheLimitIsDecoded) {
+  TempFolder folder;
+  const std::string tone = MakeTone(folder, "long.flac", "-r 44100 -c 2 -b 16");
+  ASSERT_FALSE(tone.empty());
+  const std::string broken =
+      Truncated(tone, folder.File("broken.flac"), std::filesystem::file_size(tone) / 2);
+  platform::sndfile::SndfileSoundReader reader;
+  const platform::SoundFileResult whole = reader.Read(broken, kTenSeconds);
+  ASSERT_EQ(whole.Error, SoundFileError::Damaged) << whole.Detail;
+  const platform::SoundFileResult start = reader.Read(broken, 2205);
+  ASSERT_EQ(start.Error, SoundFileError::None) << start.Detail;
+  EXPECT_TRUE(start.Cut);
+  EXPECT_EQ(start.Samples.size(), 2205U);
 }
 
 // A WAV whose header claims 2 GB of samples, on a sparse file that holds them: reading stops
@@ -254,6 +302,53 @@ TEST(SoundFileLimit, A2GbSoundIsReadOnlyUpToTheLimit) {
   ASSERT_EQ(result.Error, SoundFileError::None) << result.Detail;
   EXPECT_TRUE(result.Cut);
   EXPECT_EQ(result.Samples.size(), kTenSeconds);
+}
+
+}  // namespace
+
+namespace {
+
+// A file cut short and written again while it is read: each read gives sound within the limit
+// or an error without sound, and never reads past what is there (the sanitizer build sees to
+// that).
+TEST(SoundFileBadInputs, AFileThatChangesWhileReadGivesSoundOrAnError) {
+  TempFolder folder;
+  const std::string tone = MakeTone(folder, "steady.flac", "-r 44100 -c 2 -b 16");
+  ASSERT_FALSE(tone.empty());
+  const std::string moving = folder.File("moving.flac");
+  std::filesystem::copy_file(tone, moving);
+  const uintmax_t size = std::filesystem::file_size(tone);
+
+  std::atomic<bool> done{false};
+  std::thread changer([&] {
+    for (uintmax_t step = 0; !done; ++step) {
+      std::error_code ignored;
+      // The same file throughout (no rename): cut anywhere, then whole again.
+      std::filesystem::resize_file(moving, (step * 997) % size, ignored);
+      std::filesystem::copy_file(tone, moving, std::filesystem::copy_options::overwrite_existing,
+                                 ignored);
+    }
+  });
+  platform::sndfile::SndfileSoundReader reader;
+  int sound = 0;
+  for (int i = 0; i < 60; ++i) {
+    const platform::SoundFileResult result = reader.Read(moving, 22050);
+    if (result.Error == SoundFileError::None) {
+      ++sound;
+      EXPECT_FALSE(result.Samples.empty());
+      EXPECT_LE(result.Samples.size(), 22050U);
+    } else {
+      EXPECT_TRUE(result.Samples.empty());
+      EXPECT_FALSE(result.Detail.empty());
+    }
+  }
+  done = true;
+  changer.join();
+  // Whole again, it reads whole.
+  const platform::SoundFileResult after = reader.Read(moving, 22050);
+  EXPECT_EQ(after.Error, SoundFileError::None) << after.Detail;
+  EXPECT_EQ(after.Samples.size(), 22050U);
+  RecordProperty("reads_with_sound", sound);
 }
 
 }  // namespace

@@ -26,17 +26,20 @@ double Sine(double hz, int rate, size_t i) {
 
 // 16-bit stereo at 22050 Hz: nothing is resampled, so each output sample is the channels'
 // average (v / 32768 each) brought back to 16 bits.
-TEST(SoundFileLevels, FullScaleChannelsMixToTheirAverageWithoutClipping) {
+TEST(SoundFileLevels, ChannelsMixToTheirAverageWithoutClipping) {
   struct Case {
     const char* name;
     double leftHz;
     double rightHz;
     double rightSign;
+    double scale;  // of a sine of 1.0: above 32768 it sits at the rails for part of each cycle
   };
   const Case cases[] = {
-      {"same sound in both", 441.0, 441.0, 1.0},
-      {"opposite phase", 441.0, 441.0, -1.0},
-      {"two different sounds", 441.0, 660.0, 1.0},
+      {"same sound in both", 441.0, 441.0, 1.0, 65536.0},
+      {"opposite phase", 441.0, 441.0, -1.0, 65536.0},
+      {"two different sounds", 441.0, 660.0, 1.0, 65536.0},
+      // Far from full scale nothing is rescaled, so a sum would show as twice the average.
+      {"two quiet sounds", 441.0, 660.0, 1.0, 8192.0},
   };
   sndfile_test::TempFolder folder;
   platform::sndfile::SndfileSoundReader reader;
@@ -45,10 +48,9 @@ TEST(SoundFileLevels, FullScaleChannelsMixToTheirAverageWithoutClipping) {
     std::vector<int16_t> interleaved;
     std::vector<double> average;
     for (size_t i = 0; i < kFrames; ++i) {
-      // Square-ish full scale: the sine pushed to the rails, both signs' extremes included.
-      auto full = [](double x) {
-        return static_cast<int16_t>(x >= 0.0 ? std::min(32767.0, std::round(x * 65536.0))
-                                             : std::max(-32768.0, std::round(x * 65536.0)));
+      // At full scale the sine is pushed to the rails, both signs' extremes included.
+      auto full = [&c](double x) {
+        return static_cast<int16_t>(std::clamp(std::round(x * c.scale), -32768.0, 32767.0));
       };
       const int16_t left = full(Sine(c.leftHz, 22050, i));
       const int16_t right = full(c.rightSign * Sine(c.rightHz, 22050, i));

@@ -15,34 +15,36 @@ namespace {
 
 constexpr size_t kLimit = 2 * 22050;
 
-// One file for the whole run, rewritten for each input and removed at exit.
+// One file for the whole run, rewritten for each input. Its name is removed at once and the
+// reader reaches it through /proc/self/fd, so nothing is left behind however the run ends.
 class InputFile {
  public:
   InputFile() {
     const char* base = std::getenv("TMPDIR");
-    path_ = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
-            "/orlenvo-sound-fuzz-XXXXXX";
-    const int fd = mkstemp(path_.data());
-    if (fd < 0) {
+    std::string name = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
+                       "/orlenvo-sound-fuzz-XXXXXX";
+    fd_ = mkstemp(name.data());
+    if (fd_ < 0) {
       std::perror("mkstemp");
       std::abort();
     }
-    close(fd);
+    unlink(name.c_str());
+    path_ = "/proc/self/fd/" + std::to_string(fd_);
   }
-  ~InputFile() { unlink(path_.c_str()); }
+  ~InputFile() { close(fd_); }
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;
 
   const std::string& Write(const uint8_t* data, size_t size) {
-    FILE* out = std::fopen(path_.c_str(), "wb");
-    if (out == nullptr || std::fwrite(data, 1, size, out) != size || std::fclose(out) != 0) {
-      std::perror(path_.c_str());
+    if (ftruncate(fd_, 0) != 0 || pwrite(fd_, data, size, 0) != static_cast<ssize_t>(size)) {
+      std::perror("writing the input");
       std::abort();
     }
     return path_;
   }
 
  private:
+  int fd_ = -1;
   std::string path_;
 };
 

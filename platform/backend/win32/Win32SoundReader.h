@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "platform/services/SoundFile.h"
+
+namespace platform::win32 {
+
+// Sound files through the system's own decoders (Media Foundation's source reader), resampled
+// to the program's rate by the system's resampler where the reader cannot give that rate
+// itself. Only regular disk files are opened: device names, pipes and folders are refused
+// first, so a read never blocks on one. Media Foundation is started with the reader and shut
+// down with it; a system without it reads nothing (Unreadable). One reader per run.
+class Win32SoundReader : public SoundFileReader {
+ public:
+  Win32SoundReader();
+  ~Win32SoundReader() override;
+  Win32SoundReader(const Win32SoundReader&) = delete;
+  Win32SoundReader& operator=(const Win32SoundReader&) = delete;
+
+  SoundFileResult Read(const std::string& path, size_t maxSamples) override;
+
+ private:
+  bool started_ = false;
+};
+
+}  // namespace platform::win32

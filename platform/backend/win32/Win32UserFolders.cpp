@@ -1,0 +1,20 @@
+#include "platform/backend/win32/Win32UserFolders.h"
+
+#include "platform/backend/win32/Win32Api.h"
+#include "platform/backend/win32/Win32Text.h"
+
+namespace platform::win32 {
+
+std::optional<std::string> Win32UserFolders::MusicFolder() {
+  PWSTR path = nullptr;
+  // KF_FLAG_DONT_VERIFY: the path even where the folder has not been made yet.
+  const HRESULT hr = SHGetKnownFolderPath(FOLDERID_Music, KF_FLAG_DONT_VERIFY, nullptr, &path);
+  std::optional<std::string> folder;
+  if (SUCCEEDED(hr) && path != nullptr && path[0] != L'\0') {
+    folder = Utf8FromWide(path);
+  }
+  CoTaskMemFree(path);
+  return folder;
+}
+
+}  // namespace platform::win32
