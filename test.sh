@@ -4,6 +4,9 @@
 #   ./test.sh --sanitize  the same under AddressSanitizer and UndefinedBehaviorSanitizer
 #                         (clang, in build-asan/), with the fuzz targets
 # ORLENVO_JOBS=N builds and tests with N jobs (default: one per core). Fails when no test ran.
+# The tests run on a display and a sound server of their own, never on the desktop this is
+# started from; their logs go to a folder of this run's own, removed at the end unless a test
+# failed (then the script says where it is).
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
@@ -31,6 +34,7 @@ cmake --build "$dir" -j "$jobs"
 
 start_display
 start_sound_server
-(cd "$dir" && ctest --output-on-failure --no-tests=error -j "$jobs" --timeout 900)
+(cd "$dir" && ctest --output-on-failure --no-tests=error -j "$jobs" --timeout 900 \
+  --output-log "$ORLENVO_RUN_DIR/ctest-$dir.log")
 # The Windows build and its tests under Wine (not under the sanitizers).
 [ "$mode" = "--sanitize" ] || run_windows_tests "$jobs"

@@ -1,6 +1,8 @@
 # Sourced by test.sh after the Linux tests: builds the Windows program and its tests with
 # mingw-w64 in build-win/ and runs them under Wine (a prefix of its own in build-win/), on the
-# display and sound server test.sh started. ORLENVO_WINDOWS=0 leaves it out.
+# display and sound server test.sh started (a Wine server left running from an earlier run is
+# ended first, so that no Wine process of this run starts on another run's display).
+# ORLENVO_WINDOWS=0 leaves it out.
 run_windows_tests() {
   local jobs=$1
   if [ "${ORLENVO_WINDOWS:-1}" = 0 ]; then
@@ -17,10 +19,11 @@ run_windows_tests() {
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORLENVO_WERROR=ON -DORLENVO_BUILD_TESTS=ON \
     -DORLENVO_BUILD_BENCHMARKS=ON
   cmake --build "$dir" -j "$jobs"
+  WINEPREFIX="$PWD/$dir/wine-prefix" /usr/lib/wine/wineserver -k 2>/dev/null || true
   # A Wine process that starts just as the previous one's server goes away now and then ends at
   # once with nothing run; a test is run once more before it counts as failed.
   (cd "$dir" && ctest --output-on-failure --no-tests=error -j "$jobs" --timeout 600 \
-    --repeat until-pass:2)
+    --repeat until-pass:2 ${ORLENVO_RUN_DIR:+--output-log "$ORLENVO_RUN_DIR/ctest-$dir.log"})
   # orlenvo.exe as a user runs it, driven by the Linux build's end-to-end test (its clicks,
   # screenshots and sound server) when that build is there.
   local e2e=build/tests/app/app_end_to_end_test

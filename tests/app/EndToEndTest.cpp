@@ -162,15 +162,17 @@ TEST_F(EndToEndTest, APlaybackDeviceThatStopsWorkingIsReportedAndTheRecorderGoes
   // Every write to the device fails once it runs: the sound device stops working mid-run.
   Launch({"Rirav"}, {}, "/dev/full");
   ASSERT_TRUE(WaitFor([&] { return MainWindowShown(); }, 10s));
+  // What the middle of the screen shows before the box, whatever the display's background.
+  const uint32_t behind = Shot().At(screenWidth / 2, screenHeight / 2);
   ClickPlay();
   // The message box comes up over the middle of the screen.
-  ASSERT_TRUE(WaitFor([&] { return Shot().At(screenWidth / 2, screenHeight / 2) != 0; }, 10s));
+  ASSERT_TRUE(WaitFor([&] { return Shot().At(screenWidth / 2, screenHeight / 2) != behind; }, 10s));
   SaveShot("device-lost.png");
   EXPECT_EQ(waitpid(pid, nullptr, WNOHANG), 0);  // still running
   ASSERT_TRUE(Succeeds("xdotool key Return"));
   // Idle again: Play is up and the main window shows its picture unchanged.
   ASSERT_TRUE(WaitFor([&] { return MainWindowShown(); }, 5s));
-  EXPECT_EQ(Shot().At(screenWidth / 2, screenHeight / 2), 0u);
+  EXPECT_EQ(Shot().At(screenWidth / 2, screenHeight / 2), behind);
   ClickOff();
   EXPECT_EQ(WaitForExit(10s), 0);
 }
@@ -187,6 +189,7 @@ TEST_F(EndToEndTest, OnAHungSoundServerStopAnswersAtOnceAndARunningTakeIsReporte
   auto playUp = [&] { return MainMismatches(Shot(), playButton) == 0; };
   Launch({"Rirav"}, {}, "", true);
   ASSERT_TRUE(WaitFor([&] { return MainWindowShown(); }, 10s));
+  const uint32_t behind = Shot().At(screenWidth / 2, screenHeight / 2);
 
   ClickPlay();  // the intro, 4.3 s of it
   ASSERT_TRUE(WaitFor([&] { return !playUp(); }, 5s));
@@ -204,10 +207,11 @@ TEST_F(EndToEndTest, OnAHungSoundServerStopAnswersAtOnceAndARunningTakeIsReporte
   ASSERT_TRUE(WaitFor([&] { return !playUp(); }, 5s));
   sound->Pause();
   // The run cannot go on: a message box says why, and the recorder is idle behind it.
-  ASSERT_TRUE(WaitFor([&] { return Shot().At(screenWidth / 2, screenHeight / 2) != 0; }, 8s));
+  ASSERT_TRUE(WaitFor([&] { return Shot().At(screenWidth / 2, screenHeight / 2) != behind; }, 8s));
   SaveShot("hung-server-reported.png");
   ASSERT_TRUE(Succeeds("xdotool key Return"));
   ASSERT_TRUE(WaitFor([&] { return MainWindowShown(); }, 5s));
+  EXPECT_EQ(Shot().At(screenWidth / 2, screenHeight / 2), behind);
   sound->Resume();
   ClickOff();
   EXPECT_EQ(WaitForExit(10s), 0);
