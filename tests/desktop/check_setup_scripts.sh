@@ -17,11 +17,13 @@ fresh() {
   cp "$source_dir/tests/desktop/setup_fixture/"* "$work/tree/"
 }
 
-# step NAME COMMAND...: runs a command in the tree; its output is kept in $work/NAME.log.
+# step NAME COMMAND...: runs a command in the tree; its output is kept in $work/NAME.log. The
+# runs' own folders go to $work/tmp, so a failed run's kept logs go with the check's.
 step() {
   local name=$1
   shift
-  (cd "$work/tree" && "$@") >"$work/$name.log" 2>&1
+  mkdir -p "$work/tmp"
+  (cd "$work/tree" && TMPDIR="$work/tmp" "$@") >"$work/$name.log" 2>&1
 }
 
 installs() {
@@ -69,6 +71,12 @@ touch "$work/tree/no-tests"
 if step no-tests ./test.sh; then
   fail "test.sh passed with no test to run"
 fi
+# The failed run keeps its logs and says where, and leaves nothing else.
+kept=$(sed -n 's/^the logs of this run are kept in //p' "$work/no-tests.log")
+if [ -z "$kept" ] || [ ! -s "$kept/ctest-build.log" ]; then
+  fail "test.sh failed but did not keep its logs, or did not say where"
+fi
+[ "$(ls "$work/tmp")" = "$(basename "$kept")" ] || fail "test.sh runs left folders: $(ls "$work/tmp")"
 
 # A job count that is no number is refused before anything is built.
 for script in run.sh test.sh; do
