@@ -69,7 +69,9 @@ std::wstring WindowsPath(const std::string& unixPath) {
 // The feed playing and the native recorder running, in a temporary folder of their own.
 class CounterFeed {
  public:
-  CounterFeed() {
+  // `latencyMs`: the feed stream's, which sets how long the blocks are that the server's sink
+  // (and so its monitor) moves.
+  explicit CounterFeed(int latencyMs) {
     bool ok = false;
     std::string dir = win32test::RunShell(
         "command -v pacat >/dev/null && command -v parec >/dev/null && mktemp -d", &ok);
@@ -87,8 +89,9 @@ class CounterFeed {
                static_cast<std::streamsize>(feed.size() * 2));
     const std::string format = " --format=s16le --rate=22050 --channels=1 ";
     win32test::RunShell("cd " + dir_ + " && { pacat" + format +
-                            "--latency-msec=20 <feed.raw >/dev/null 2>&1 & echo $! >pids; parec" +
-                            format + "--latency-msec=5 >now.raw 2>/dev/null & echo $! >>pids; }",
+                            "--latency-msec=" + std::to_string(latencyMs) +
+                            " <feed.raw >/dev/null 2>&1 & echo $! >pids; parec" + format +
+                            "--latency-msec=5 >now.raw 2>/dev/null & echo $! >>pids; }",
                         &ok);
     // Running once the recorder has the feed. Its place then and the clock give the place at
     // any later time; the recorder goes, so that the take is the monitor's only client, as
@@ -303,12 +306,16 @@ std::optional<Figures> Measure(const char* through, const Take_& take) {
   return f;
 }
 
-TEST(Win32CaptureEndTest, TheBackendLosesNoMoreOfATakesEndThanWineHoldsBack) {
-  CounterFeed feed;
+// With the feed's stream at 30 ms (as the end-to-end tests feed), and at 500 ms, where the server
+// moves sound in long blocks.
+class Win32CaptureEndTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(Win32CaptureEndTest, TheBackendLosesNoMoreOfATakesEndThanWineHoldsBack) {
+  CounterFeed feed(GetParam());
   if (!feed.Running()) {
     GTEST_SKIP() << "no feed through the sound server (pacat and parec, a default sink)";
   }
-  std::printf("the feed's place read in %.0f ms\n", feed.AskedMs());
+  std::printf("a feed at %d ms, its place read in %.0f ms\n", GetParam(), feed.AskedMs());
   Take_ direct = ThroughWinmm(feed);
   if (!direct.opened) {
     GTEST_SKIP() << "winmm has no capture device";
@@ -322,5 +329,10 @@ TEST(Win32CaptureEndTest, TheBackendLosesNoMoreOfATakesEndThanWineHoldsBack) {
   // 100 ms for the two runs' own jitter and the time the feed's place took to read.
   EXPECT_LE(backend->endLostMs, winmm->endLostMs + 50 + 100 + feed.AskedMs());
 }
+
+INSTANTIATE_TEST_SUITE_P(FeedLatency, Win32CaptureEndTest, ::testing::Values(30, 500),
+                         [](const ::testing::TestParamInfo<int>& param) {
+                           return "AFeedAt" + std::to_string(param.param) + "ms";
+                         });
 
 }  // namespace
