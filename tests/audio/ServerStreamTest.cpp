@@ -322,6 +322,10 @@ struct NoServerCase {
   bool saysNoServer;
 };
 
+void PrintTo(const NoServerCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class NoServerTest : public SdlAudioFixture, public ::testing::WithParamInterface<NoServerCase> {
  protected:
   void SetUp() override {
