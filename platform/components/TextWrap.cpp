@@ -78,6 +78,22 @@ size_t FittingStart(std::string_view text, const LineFit& fits) {
   }
 }
 
+// Where a word broken after `fits` bytes reads best: just after a path separator in its
+// second half, else after a hyphen there, else where the line is full.
+size_t PreferredBreak(std::string_view word, size_t fits) {
+  if (fits >= word.size()) {
+    return fits;
+  }
+  for (std::string_view marks : {std::string_view("/\\"), std::string_view("-")}) {
+    for (size_t at = fits; at > fits / 2 && at > 1; --at) {
+      if (marks.find(word[at - 1]) != std::string_view::npos) {
+        return at;
+      }
+    }
+  }
+  return fits;
+}
+
 // Wraps one paragraph (no line breaks in it) onto `lines`, stopping once there are `limit`.
 void WrapParagraph(std::string_view text, size_t limit, const LineFit& fits,
                    std::vector<std::string>& lines) {
@@ -119,7 +135,7 @@ void WrapParagraph(std::string_view text, size_t limit, const LineFit& fits,
       at = wordEnd;
       continue;
     }
-    size_t take = FittingStart(word, fits);
+    size_t take = PreferredBreak(word, FittingStart(word, fits));
     lines.emplace_back(word.substr(0, take));
     line.clear();
     at = wordStart + take;

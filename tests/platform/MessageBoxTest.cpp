@@ -8,6 +8,7 @@
 
 #include "platform/backend/headless/HeadlessEnvironment.h"
 #include "platform/components/Dialogs.h"
+#include "platform/components/TextWrap.h"
 #include "platform/services/FontEngine.h"
 
 namespace platform {
@@ -193,6 +194,36 @@ TEST(MessageBoxTest, ALongSentenceUsesTheWidthOfTheScreen) {
     EXPECT_GT(boxWidth, screenWidth * 8 / 10);
     EXPECT_LT(boxWidth, screenWidth);
     EXPECT_GT(lines, 1u);
+  }
+}
+
+// Where the lines break, with every byte one pixel wide.
+TEST(TextWrapTest, BreaksAtSpacesThenAfterSeparatorsThenWhereTheLineIsFull) {
+  struct Case {
+    const char* text;
+    int width;
+    size_t maxLines;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"aa  bb   cc", 5, 9, {"aa", "bb", "cc"}},          // the spaces at a break go
+      {"aa bb cc", 5, 9, {"aa bb", "cc"}},                // full lines
+      {"  indented", 20, 9, {"  indented"}},              // an indent that fits stays
+      {"/ab/cd/ef/gh", 7, 9, {"/ab/cd/", "ef/gh"}},       // a path after a separator
+      {"aaaa-bbbb/cccc", 12, 9, {"aaaa-bbbb/", "cccc"}},  // a separator before a hyphen
+      {"aaaa-bbbbcccc", 8, 9, {"aaaa-", "bbbbcccc"}},     // else after a hyphen
+      {"/abcdefghijk", 6, 9, {"/abcde", "fghijk"}},       // not far back from the end
+      {"abcdefghij", 4, 9, {"abcd", "efgh", "ij"}},
+      {"ab\r\n\ncd\r", 9, 9, {"ab", "", "cd"}},
+      {"", 9, 9, {""}},
+      {"a b c d", 4, 1, {"a\xE2\x80\xA6"}},  // cut: an ellipsis that fits
+      {"one\ntwo\nthree", 9, 2, {"one", "two\xE2\x80\xA6"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(WrapText(c.text, c.width, c.maxLines,
+                       [](std::string_view line) { return static_cast<int>(line.size()); }),
+              c.lines);
   }
 }
 
