@@ -723,6 +723,22 @@ TEST_F(ModelEndToEndTest, ABadFileDroppedIsRefusedAndTheModelStays) {
   EXPECT_EQ(WaitForExit(10s), 0);
 }
 
+// With no sound server to reach, Record says so and how to start one: not what SDL's last
+// resort found. The box's text wraps within the screen.
+TEST_F(ModelEndToEndTest, WithNoSoundServerRecordSaysSoAndHowToStartOne) {
+  environment = {{"PULSE_SERVER", "unix:" + (dir / "no-server").string()},
+                 {"SDL_AUDIODRIVER", "pulseaudio"}};
+  Launch({"Rirav"}, {}, "", true);
+  ASSERT_TRUE(WaitFor([&] { return MainWindowShown(); }, 10s));
+  ClickRec();
+  const std::string told = "No sound server answered.";
+  EXPECT_TRUE(WaitForBox(told, "no-sound-server.png")) << told;
+  EXPECT_TRUE(DismissBox(told));
+  EXPECT_TRUE(RecUp());
+  ClickOff();
+  EXPECT_EQ(WaitForExit(10s), 0);
+}
+
 // ---- Keys ----
 
 TEST_F(ModelEndToEndTest, KeysAloneRecordStopAndPlayTheTakeThatWasSaid) {
