@@ -1,7 +1,5 @@
 #include "tests/platform/sndfile/SoundFixtures.h"
 
-#include <stdlib.h>
-
 #include <cmath>
 #include <cstdio>
 #include <fstream>
