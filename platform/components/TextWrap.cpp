@@ -16,21 +16,28 @@ bool StartsCharacter(std::string_view text, size_t at) {
   return at >= text.size() || (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80;
 }
 
-size_t NextCharacter(std::string_view text, size_t at) {
-  do {
-    ++at;
-  } while (!StartsCharacter(text, at));
-  return at;
-}
-
-size_t PreviousCharacter(std::string_view text, size_t at) {
-  while (at > 0) {
-    --at;
-    if (StartsCharacter(text, at)) {
-      break;
+// `at`, or the start of the character it falls inside; `at` itself in malformed text, whose
+// bytes count as characters of their own beyond a sequence's four.
+size_t Snap(std::string_view text, size_t at) {
+  for (size_t back = 0; back < 4 && back <= at; ++back) {
+    if (StartsCharacter(text, at - back)) {
+      return at - back;
     }
   }
   return at;
+}
+
+size_t NextCharacter(std::string_view text, size_t at) {
+  size_t next = at + 1;
+  size_t most = std::min(text.size(), at + 4);
+  while (next < most && !StartsCharacter(text, next)) {
+    ++next;
+  }
+  return next;
+}
+
+size_t PreviousCharacter(std::string_view text, size_t at) {
+  return at > 0 ? Snap(text, at - 1) : 0;
 }
 
 // Whether a line of text fits the width. No character is narrower than a pixel or longer than
@@ -54,19 +61,13 @@ class LineFit {
 // The longest start of `text` (whole characters, at least one) that fits.
 size_t FittingStart(std::string_view text, const LineFit& fits) {
   size_t first = NextCharacter(text, 0);
-  size_t high = std::min(text.size(), std::max(first, fits.MostBytes()));
-  while (!StartsCharacter(text, high)) {
-    --high;
-  }
+  size_t high = std::max(first, Snap(text, std::min(text.size(), fits.MostBytes())));
   size_t low = first;  // fits, or is the least a line takes
   if (fits(text.substr(0, high))) {
     return high;
   }
   while (true) {
-    size_t mid = low + (high - low) / 2;
-    while (mid > low && !StartsCharacter(text, mid)) {
-      --mid;
-    }
+    size_t mid = Snap(text, low + (high - low) / 2);
     if (mid <= low) {
       return low;
     }

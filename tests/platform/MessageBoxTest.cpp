@@ -216,7 +216,11 @@ TEST(TextWrapTest, BreaksAtSpacesThenAfterSeparatorsThenWhereTheLineIsFull) {
       {"abcdefghij", 4, 9, {"abcd", "efgh", "ij"}},
       {"ab\r\n\ncd\r", 9, 9, {"ab", "", "cd"}},
       {"", 9, 9, {""}},
-      {"a b c d", 4, 1, {"a\xE2\x80\xA6"}},  // cut: an ellipsis that fits
+      {"\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80",
+       4,
+       9,
+       {"\x80\x80\x80\x80", "\x80\x80\x80\x80", "\x80\x80"}},  // malformed
+      {"a b c d", 4, 1, {"a\xE2\x80\xA6"}},                    // cut: an ellipsis that fits
       {"one\ntwo\nthree", 9, 2, {"one", "two\xE2\x80\xA6"}},
   };
   for (const Case& c : cases) {
