@@ -1,5 +1,5 @@
 // The model phrase, the keys and the kept take of the Windows program under Wine, as a user
-// meets them: orlenvo.exe (ORLENVO_WINDOWS_PROGRAM) in a Wine prefix of the suite's own whose
+// meets them: orlenvo.exe (ORLENVO_WINDOWS_PROGRAM) in a Wine prefix of the run's own whose
 // home is a temporary folder (Wine links the user's Music folder there), on an X server of the
 // test's own and a private sound server. What the program plays is recorded from the out sink's
 // monitor; keys are typed by xdotool once the window holds the X keyboard focus; files are
@@ -107,25 +107,32 @@ std::string Trimmed(std::string text) {
   return text;
 }
 
-class WineModelEndToEndTest : public EndToEndTest {
- protected:
-  static void SetUpTestSuite() {
-    suite = fs::temp_directory_path() / ("orlenvo-wine-model-" + std::to_string(getpid()));
+// The Wine prefix of the run and the home it was made with, so that its user folders are
+// temporary ones: made by the first test's program, removed when the run ends.
+class WinePrefixFolder : public ::testing::Environment {
+ public:
+  static fs::path Root() {
+    return fs::temp_directory_path() / ("orlenvo-wine-model-" + std::to_string(getpid()));
   }
-  static void TearDownTestSuite() {
-    StopWine();
-    fs::remove_all(suite);
-  }
-
-  // Every process of the suite's prefix ends (the X server they use goes with each test).
+  // Every process of the prefix ends (the X server they use goes with each test).
   static void StopWine() {
-    if (fs::exists(suite / "prefix")) {
-      Succeeds("WINEPREFIX=" + Quoted((suite / "prefix").string()) +
+    if (fs::exists(Root() / "prefix")) {
+      Succeeds("WINEPREFIX=" + Quoted((Root() / "prefix").string()) +
                " sh -c 'if [ -x /usr/lib/wine/wineserver ]; then /usr/lib/wine/wineserver -k; "
                "else wineserver -k; fi' 2>/dev/null");
     }
   }
+  void TearDown() override {
+    WinePrefixFolder::StopWine();
+    fs::remove_all(Root());
+  }
+};
 
+::testing::Environment* const kWinePrefixFolder =
+    ::testing::AddGlobalTestEnvironment(new WinePrefixFolder);
+
+class WineModelEndToEndTest : public EndToEndTest {
+ protected:
   void SetUp() override {
     const char* exe = std::getenv("ORLENVO_WINDOWS_PROGRAM");
     if (exe == nullptr || exe[0] == '\0') {
@@ -144,9 +151,9 @@ class WineModelEndToEndTest : public EndToEndTest {
     if (IsSkipped() || HasFatalFailure()) {
       return;
     }
-    fs::create_directories(suite / "home");
-    environment = {{"HOME", (suite / "home").string()},
-                   {"ORLENVO_WINEPREFIX", (suite / "prefix").string()}};
+    fs::create_directories(WinePrefixFolder::Root() / "home");
+    environment = {{"HOME", (WinePrefixFolder::Root() / "home").string()},
+                   {"ORLENVO_WINEPREFIX", (WinePrefixFolder::Root() / "prefix").string()}};
     program = {ORLENVO_SOURCE_DIR "/cmake/wine-run.sh", exe};
     std::string whyNot;
     sound = audio::testing::SoundServer::Start(audio::testing::ServerKind::PulseAudio, whyNot);
@@ -159,14 +166,14 @@ class WineModelEndToEndTest : public EndToEndTest {
 
   void TearDown() override {
     EndToEndTest::TearDown();
-    StopWine();
+    WinePrefixFolder::StopWine();
     feeder.reset();
     recorder.reset();
     sound.reset();
     display.reset();
   }
 
-  // A Windows program of the build run in the suite's prefix, as a shell command line.
+  // A Windows program of the build run in the run's prefix, as a shell command line.
   std::string InWine(const fs::path& windowsProgram, const std::string& args) {
     std::string line;
     for (const auto& [name, value] : environment) {
@@ -191,7 +198,8 @@ class WineModelEndToEndTest : public EndToEndTest {
     std::string rest = windows.substr(3);
     std::replace(rest.begin(), rest.end(), '\\', '/');
     std::string drive(1, static_cast<char>(std::tolower(static_cast<unsigned char>(windows[0]))));
-    return fs::weakly_canonical(suite / "prefix" / "dosdevices" / (drive + ":") / rest);
+    return fs::weakly_canonical(WinePrefixFolder::Root() / "prefix" / "dosdevices" / (drive + ":") /
+                                rest);
   }
 
   // The lines as the program's boxes draw them.
@@ -465,7 +473,6 @@ class WineModelEndToEndTest : public EndToEndTest {
     EXPECT_EQ(WaitForExit(30s), 0);
   }
 
-  static inline fs::path suite;  // the prefix and its home, for the whole suite
   fs::path probe;
   std::unique_ptr<test_support::OwnDisplay> display;
   std::unique_ptr<audio::testing::SoundServer> sound;
