@@ -6,7 +6,7 @@
 #
 #   bench/app_figures.sh [BUILD_DIR]      (default: build; needs the benchmarks built)
 #
-# Runs on the display in DISPLAY, or starts Xvfb; records and plays through a private
+# Runs on an Xvfb of its own; records and plays through a private
 # PulseAudio server (scripts/services.sh) unless SDL_AUDIODRIVER says otherwise.
 set -euo pipefail
 source "$(dirname "$0")/program_session.sh" "${1:-}"

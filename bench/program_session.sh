@@ -1,5 +1,5 @@
 # Sourced by the program's benchmark scripts, with the build directory as its one argument
-# (default: build): sets root, build and program, starts Xvfb unless DISPLAY has one and,
+# (default: build): sets root, build and program, starts an Xvfb of its own and,
 # unless SDL_AUDIODRIVER says otherwise, a private PulseAudio server (scripts/services.sh),
 # and sets rec and play to the screen points of the main window's Rec and Play buttons.
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"

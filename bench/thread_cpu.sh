@@ -7,7 +7,7 @@
 #
 #   bench/thread_cpu.sh [BUILD_DIR]      (default: build)
 #
-# Runs on the display in DISPLAY, or starts Xvfb; records and plays through a private
+# Runs on an Xvfb of its own; records and plays through a private
 # PulseAudio server (scripts/services.sh) unless SDL_AUDIODRIVER says otherwise.
 set -euo pipefail
 source "$(dirname "$0")/program_session.sh" "${1:-}"

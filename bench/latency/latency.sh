@@ -7,7 +7,7 @@
 #   bench/latency/latency.sh [BUILD_DIR]      (default: build)
 #   PRESSES=40 KIND=both|pulseaudio|pipewire  (the defaults; PRESSES=0: the CPU figures only)
 #
-# Runs on the display in DISPLAY, or starts Xvfb. About 10 s per press and server.
+# Runs on an Xvfb of its own. About 10 s per press and server.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 build="$(cd "${1:-$root/build}" && pwd)"

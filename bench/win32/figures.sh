@@ -6,7 +6,7 @@
 #
 #   bench/win32/figures.sh [BUILD_WIN_DIR]       (default: build-win, built)
 #
-# Runs on the display in DISPLAY, or starts Xvfb; records through a private PulseAudio server
+# Runs on an Xvfb of its own; records through a private PulseAudio server
 # (scripts/services.sh). Wine's server is kept running throughout, as a system's services are:
 # start-up counts the program, not the server's. CPU is the program's process plus Wine's
 # server (which carries every message-queue wait), in per cent of one core.
