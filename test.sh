@@ -34,7 +34,6 @@ cmake --build "$dir" -j "$jobs"
 
 start_display
 start_sound_server
-use_run_temp
 (cd "$dir" && ctest --output-on-failure --no-tests=error -j "$jobs" --timeout 900 \
   --output-log "$ORLENVO_RUN_DIR/ctest-$dir.log")
 # The Windows build and its tests under Wine (not under the sanitizers).

@@ -31,14 +31,6 @@ run_dir() {
   fi
 }
 
-# The temporary folder of what runs from now on is in the run's folder: whatever a test leaves
-# there goes with it.
-use_run_temp() {
-  run_dir
-  mkdir -p "$ORLENVO_RUN_DIR/tmp"
-  export TMPDIR="$ORLENVO_RUN_DIR/tmp"
-}
-
 start_display() {
   run_dir
   local number="$ORLENVO_RUN_DIR/xvfb.display" i
