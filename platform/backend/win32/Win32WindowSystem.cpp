@@ -73,8 +73,8 @@ ATOM RegisterWindowClass() {
     windowClass.style = CS_DBLCLKS;
     windowClass.lpfnWndProc = &WindowProcedure;
     windowClass.hInstance = GetModuleHandleW(nullptr);
-    // The program's own icon resource, where the program has one (orlenvo.exe: number 1).
-    windowClass.hIcon = LoadIconW(windowClass.hInstance, MAKEINTRESOURCEW(1));
+    // The program's own icon resource, where the program has one (orlenvo.exe does).
+    windowClass.hIcon = LoadIconW(windowClass.hInstance, L"MAINICON");
     windowClass.hCursor = nullptr;  // WM_SETCURSOR sets each window's own
     windowClass.lpszClassName = kWindowClass;
     return RegisterClassExW(&windowClass);
