@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The installer as a user meets it, under Wine on an X display and a sound server of its own:
 # run silently, it puts the program into Program Files with a Start menu entry that starts it
-# (its splash shows and a close request ends it) and tells Apps & features its size; run
-# silently, the uninstaller leaves no file, no Start menu folder and no registry key behind.
+# (its splash shows and close requests end it) and tells Apps & features its size; clicked
+# through, its last page starts the program; run silently, the uninstaller leaves no file, no
+# Start menu folder and no registry key behind.
 # Everything but OUT_DIR (the installer, a screenshot of the splash, the logs) lives in a
 # temporary folder that goes at the end, unless a check failed.
 #   check_installer.sh BUILD_DIR OUT_DIR WINE_RUN
@@ -94,6 +95,40 @@ wine_reg() { "$wine_run" reg "$@" 2>/dev/null | tr -d '\r'; }
 vendor_key='HKLM\Software\Orlenvo developers'
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Orlenvo'
 
+# Close requests to each of the program's windows, as the window manager sends them; closing
+# the splash brings the main window, so again until the program has ended.
+close_program() {
+  ended() { [ -z "$(program_processes)" ]; }
+  for _ in $(seq 10); do
+    ended && break
+    "$wine_run" taskkill /im orlenvo.exe >/dev/null 2>&1 || true
+    wait_until 3 ended || true
+  done
+  ended || fail "the program did not end on close requests"
+}
+
+# The uninstaller, silently, and what it must leave: nothing of the program.
+uninstall_and_check() {
+  # The uninstaller copies itself away and runs from there: the wait is for every process.
+  timeout 120 "$wine_run" "$folder/Uninstall.exe" /S || fail "the uninstaller ended with status $?"
+  timeout 60 "$wineserver" -w || true
+  [ ! -e "$folder" ] || fail "Program Files\\Orlenvo is left: $(ls -A "$folder" | tr '\n' ' ')"
+  [ ! -e "$start_menu" ] || fail "the Start menu folder is left: $(ls -A "$start_menu" | tr '\n' ' ')"
+  left=$(cd "$drive_c" && find . -iname '*orlenvo*' | head)
+  [ -z "$left" ] || fail "files left: $left"
+  for key in "$vendor_key" "$uninstall_key" 'HKCU\Software\Orlenvo developers' \
+    'HKLM\Software\WOW6432Node\Orlenvo developers'; do
+    ! wine_reg query "$key" >/dev/null || fail "the key $key is left"
+  done
+  # Wine keeps its registry in text files: no key or value anywhere names the program.
+  "$wineserver" -k 2>/dev/null || true
+  timeout 60 "$wineserver" -w 2>/dev/null || true
+  named=$(grep -ih orlenvo "$work/prefix/system.reg" "$work/prefix/user.reg" | head || true)
+  [ -z "$named" ] || fail "the registry still names Orlenvo: $named"
+  menus=$(find "$HOME" -type f | head)
+  [ -z "$menus" ] || fail "files left in the home: $menus"
+}
+
 timeout 120 "$wine_run" "${installers[0]}" /S || fail "the installer ended with status $?"
 timeout 60 "$wineserver" -w || true
 folder="$drive_c/Program Files/Orlenvo"
@@ -139,36 +174,39 @@ else
     fail "the program started from the Start menu showed no splash"
     import -window root "$out/no-splash.png" 2>/dev/null || true
   fi
-  # A close request to each of its windows, as the window manager sends one; closing the
-  # splash brings the main window, so again until the program has ended.
-  ended() { [ -z "$(program_processes)" ]; }
-  for _ in $(seq 10); do
-    ended && break
-    "$wine_run" taskkill /im orlenvo.exe >/dev/null 2>&1 || true
-    wait_until 3 ended || true
-  done
-  ended || fail "the program did not end on close requests"
+  close_program
 fi
 timeout 60 "$wineserver" -w || true
 
-# The uninstaller copies itself away and runs from there: the wait is for every process.
-timeout 120 "$wine_run" "$folder/Uninstall.exe" /S || fail "the uninstaller ended with status $?"
-timeout 60 "$wineserver" -w || true
-[ ! -e "$folder" ] || fail "Program Files\\Orlenvo is left: $(ls -A "$folder" | tr '\n' ' ')"
-[ ! -e "$start_menu" ] || fail "the Start menu folder is left: $(ls -A "$start_menu" | tr '\n' ' ')"
-left=$(cd "$drive_c" && find . -iname '*orlenvo*' | head)
-[ -z "$left" ] || fail "files left: $left"
-for key in "$vendor_key" "$uninstall_key" 'HKCU\Software\Orlenvo developers' \
-  'HKLM\Software\WOW6432Node\Orlenvo developers'; do
-  ! wine_reg query "$key" >/dev/null || fail "the key $key is left"
+uninstall_and_check
+
+# The installer as a user clicks through it, Return on each page: the last page offers to run
+# the program, the box ticked, and Finish starts it.
+timeout 120 "$wine_run" "${installers[0]}" >"$out/interactive.log" 2>&1 &
+pids+=($!)
+setup_window() { xdotool search --onlyvisible --classname '^orlenvo-.*-win64\.exe$' 2>/dev/null | head -n 1 || true; }
+program_window() { [ -n "$(xdotool search --onlyvisible --classname '^orlenvo\.exe$' 2>/dev/null)" ]; }
+setup_shown() { [ -n "$(setup_window)" ]; }
+wait_until 60 setup_shown || fail "the installer showed no window"
+for _ in $(seq 20); do
+  program_window && break
+  window=$(setup_window)
+  if [ -n "$window" ]; then
+    xdotool windowfocus --sync "$window" 2>/dev/null || true
+    # The last one kept is the page with Finish, for a look at its box.
+    import -window root "$out/installer-last-page.png" 2>/dev/null || true
+    xdotool key Return || true
+  fi
+  wait_until 3 program_window || true
 done
-# Wine keeps its registry in text files: no key or value anywhere names the program.
-"$wineserver" -k 2>/dev/null || true
-timeout 60 "$wineserver" -w 2>/dev/null || true
-named=$(grep -ih orlenvo "$work/prefix/system.reg" "$work/prefix/user.reg" | head || true)
-[ -z "$named" ] || fail "the registry still names Orlenvo: $named"
-menus=$(find "$HOME" -type f | head)
-[ -z "$menus" ] || fail "files left in the home: $menus"
+if program_window; then
+  import -window root "$out/run-from-finish-page.png" 2>/dev/null || true
+else
+  fail "Finish on the installer's last page started no program"
+fi
+close_program
+timeout 60 "$wineserver" -w || true
+uninstall_and_check
 
 [ "$failures" -eq 0 ] || exit 1
-echo "installed ($((size)) KiB), started from the Start menu, ended on a close request, uninstalled without a trace"
+echo "installed ($((size)) KiB), started from the Start menu and from the last page, ended on close requests, uninstalled without a trace"
