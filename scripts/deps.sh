@@ -8,8 +8,9 @@ TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
   espeak-ng sox
   sndfile-programs flac vorbis-tools lame opus-tools libsox-fmt-mp3
   desktop-file-utils appstream man-db dpkg-dev file)
-# The window manager, compositor and package checker that the desktop tests run.
-TEST_PACKAGES+=(openbox weston lintian)
+# The window manager, compositor and package checker that the desktop tests run, and the
+# decoration library's plugin that draws title bars where the compositor leaves them to us.
+TEST_PACKAGES+=(openbox weston lintian libdecor-0-plugin-1-cairo)
 # The Windows build (mingw-w64, posix threads), its tests under Wine and its installer; Wine's
 # media decoders run on GStreamer's base and good plugins (WAV, FLAC, MP3, Ogg Vorbis,
 # Opus, WavPack).
