@@ -51,6 +51,9 @@ SdlWindowSystem::~SdlWindowSystem() {
   for (auto& [id, window] : windows_) {
     Close(window);
   }
+  for (SDL_Window* window : retired_) {
+    SDL_DestroyWindow(window);
+  }
   SDL_SetCursor(SDL_GetDefaultCursor());
   for (auto& [shape, cursor] : cursors_) {
     SDL_FreeCursor(cursor);
@@ -110,8 +113,16 @@ bool SdlWindowSystem::Open(Window& w) {
                                 w.Height * scale_, flags | SDL_WINDOW_BORDERLESS);
   } else {
     w.Shaped = false;
-    w.Handle = SDL_CreateWindow(w.Title.c_str(), w.Left * scale_, w.Top * scale_, w.Width * scale_,
-                                w.Height * scale_, flags);
+    // On Wayland above scale 1 a window with a frame is sized in the compositor's points, and
+    // SDL gives it pixels to match: the decoration library draws its frame to the size SDL
+    // holds, which must be the one the compositor shows.
+    w.Dense = Wayland() && surfaceScale_ > 1;
+    if (w.Dense) {
+      flags |= SDL_WINDOW_ALLOW_HIGHDPI;
+    }
+    const int units = SdlUnits(w);
+    w.Handle = SDL_CreateWindow(w.Title.c_str(), w.Left * units, w.Top * units, w.Width * units,
+                                w.Height * units, flags);
   }
   if (w.Handle == nullptr) {
     return false;
@@ -120,13 +131,13 @@ bool SdlWindowSystem::Open(Window& w) {
   if (Wayland()) {
     w.Canvas = TransparentCanvas::Make(w.Handle, w.Width * scale_, w.Height * scale_);
   }
-  if (surfaceScale_ > 1) {
+  if (surfaceScale_ > 1 && !w.Dense) {
     SetWaylandBufferScale(w.Handle, surfaceScale_);
   }
   ApplyOwner(w);
   ApplyMoveHitTest(w);
   ApplyShape(w);
-  SDL_SetWindowPosition(w.Handle, w.Left * scale_, w.Top * scale_);
+  SDL_SetWindowPosition(w.Handle, w.Left * SdlUnits(w), w.Top * SdlUnits(w));
   ApplyIcon(w);
   if (w.Visible) {
     SDL_ShowWindow(w.Handle);
@@ -136,10 +147,19 @@ bool SdlWindowSystem::Open(Window& w) {
 
 void SdlWindowSystem::Close(Window& w) {
   w.Canvas.reset();  // its renderer goes before the window
-  if (w.Handle != nullptr) {
-    SDL_DestroyWindow(w.Handle);
-    w.Handle = nullptr;
+  if (w.Handle == nullptr) {
+    return;
   }
+  if (Wayland()) {
+    // SDL 2.26 with the Wayland decoration library calls back into a window after destroying
+    // it (a crash once a window has closed). Hidden, the window it calls back into still is;
+    // they all go with the window system.
+    SDL_HideWindow(w.Handle);
+    retired_.push_back(w.Handle);
+  } else {
+    SDL_DestroyWindow(w.Handle);
+  }
+  w.Handle = nullptr;
 }
 
 NativeWindowId SdlWindowSystem::CreateWindow(const WindowParams& params) {
@@ -377,7 +397,7 @@ void SdlWindowSystem::Move(NativeWindowId window, int left, int top) {
     w->Left = left;
     w->Top = top;
     if (w->Handle != nullptr) {
-      SDL_SetWindowPosition(w->Handle, left * scale_, top * scale_);
+      SDL_SetWindowPosition(w->Handle, left * SdlUnits(*w), top * SdlUnits(*w));
     }
   }
 }
@@ -393,7 +413,7 @@ void SdlWindowSystem::Resize(NativeWindowId window, int width, int height) {
     return;
   }
   KeepImage(*w);  // a new size gives the window a new, blank surface
-  SDL_SetWindowSize(w->Handle, w->Width * scale_, w->Height * scale_);
+  SDL_SetWindowSize(w->Handle, w->Width * SdlUnits(*w), w->Height * SdlUnits(*w));
   if (w->Canvas != nullptr && !w->Canvas->Resize(w->Width * scale_, w->Height * scale_)) {
     w->Canvas.reset();  // the window surface, as a window without one
   }

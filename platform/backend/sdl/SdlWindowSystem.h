@@ -87,7 +87,10 @@ class SdlWindowSystem final : public WindowSystem {
     // On Wayland: the image, drawn through a renderer with alpha so that what lies outside the
     // shape of a borderless window is transparent. Null elsewhere, or where SDL gives none.
     std::unique_ptr<TransparentCanvas> Canvas;
+    bool Dense = false;  // sized in the compositor's points, SDL's pixels finer (Wayland)
   };
+  // SDL's units for the window's size and place, to each of the program's pixels.
+  int SdlUnits(const Window& w) const { return w.Dense ? pointScale_ : scale_; }
   static bool Wayland();  // SDL shows its windows through Wayland
   Window* Get(NativeWindowId window);
   Window* FindSdl(Uint32 sdlId, NativeWindowId* id);
@@ -121,6 +124,8 @@ class SdlWindowSystem final : public WindowSystem {
   // Bound on the first Wayland shape; stays null where the compositor gives none.
   std::unique_ptr<WaylandInputRegion> inputRegion_;
   bool inputRegionTried_ = false;
+  // On Wayland, windows closed while the program runs: hidden, and destroyed only at the end.
+  std::vector<SDL_Window*> retired_;
   NativeWindowId pressed_ = 0;             // the window that got the last press, for double clicks
   std::vector<std::string> droppedPaths_;  // the files of the drop under way
 };
