@@ -651,10 +651,57 @@ void Win32WindowSystem::ReleaseKeys(Window& w) {
   w.KeysDown.clear();
 }
 
+namespace {
+
+// Whether `block` is a drop block of this process that lists at least one file, its list ended
+// inside it: any program can post WM_DROPFILES with a handle, and the system's reader trusts
+// what it is given (a handle of another process, or a list without its end, is read blindly).
+bool ListsFiles(HGLOBAL block) {
+  const void* data = block != nullptr ? GlobalLock(block) : nullptr;
+  if (data == nullptr) {
+    return false;  // no memory of ours
+  }
+  const SIZE_T size = GlobalSize(block);
+  const auto* header = static_cast<const DROPFILES*>(data);
+  bool lists = false;
+  if (size >= sizeof(DROPFILES) && header->pFiles >= sizeof(DROPFILES) && header->pFiles < size) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    const SIZE_T unit = header->fWide ? sizeof(wchar_t) : 1;
+    const auto zeroAt = [&](SIZE_T at) {
+      for (SIZE_T i = 0; i < unit; ++i) {
+        if (bytes[at + i] != 0) {
+          return false;
+        }
+      }
+      return true;
+    };
+    // Names each ended by a zero, and the list by one more.
+    SIZE_T at = header->pFiles;
+    bool previousZero = true;
+    while (at + unit <= size) {
+      const bool zero = zeroAt(at);
+      if (zero && previousZero) {
+        break;
+      }
+      lists = lists || !zero;
+      previousZero = zero;
+      at += unit;
+    }
+    lists = lists && at + unit <= size;
+  }
+  GlobalUnlock(block);
+  return lists;
+}
+
+}  // namespace
+
 void Win32WindowSystem::Drop(Window& w, uintptr_t handle) {
   auto* drop = reinterpret_cast<HDROP>(handle);
   std::vector<std::string> paths;
-  // A handle that is no drop gives no files, and is left alone.
+  // A handle that is no drop of ours gives no files, and is left alone.
+  if (!ListsFiles(reinterpret_cast<HGLOBAL>(drop))) {
+    return;
+  }
   const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
   for (UINT i = 0; i < count; ++i) {
     const UINT length = DragQueryFileW(drop, i, nullptr, 0);
