@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/backend/sdl/SdlFontEngine.h"
-#include "tests/platform/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace platform {
 namespace {
@@ -76,13 +76,13 @@ class OwnFontconfig {
     for (const auto& [from, to] : faces) {
       std::filesystem::copy_file(kSystemFaces + from, Faces() + "/" + to);
     }
-    testing::WriteText(folder_.Path() + "/fonts.conf",
-                       "<?xml version=\"1.0\"?>\n<fontconfig>\n  <dir>" + Faces() +
-                           "</dir>\n  <cachedir>" + folder_.Path() +
-                           "/cache</cachedir>\n"
-                           "  <alias><family>sans-serif</family>"
-                           "<prefer><family>DejaVu Sans</family></prefer></alias>\n"
-                           "</fontconfig>\n");
+    test_support::WriteText(folder_.Path() + "/fonts.conf",
+                            "<?xml version=\"1.0\"?>\n<fontconfig>\n  <dir>" + Faces() +
+                                "</dir>\n  <cachedir>" + folder_.Path() +
+                                "/cache</cachedir>\n"
+                                "  <alias><family>sans-serif</family>"
+                                "<prefer><family>DejaVu Sans</family></prefer></alias>\n"
+                                "</fontconfig>\n");
     setenv("FONTCONFIG_FILE", (folder_.Path() + "/fonts.conf").c_str(), 1);
   }
   ~OwnFontconfig() { unsetenv("FONTCONFIG_FILE"); }
@@ -92,7 +92,7 @@ class OwnFontconfig {
   std::string Faces() const { return folder_.Path() + "/faces"; }
 
  private:
-  testing::TempFolder folder_;
+  test_support::TempFolder folder_;
 };
 
 // An open font holds its face file open: the process's files show which one it came from.
