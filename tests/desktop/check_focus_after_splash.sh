@@ -88,7 +88,8 @@ run() {
   "$@" >"$work/run-$how.log" 2>&1 &
   pid=$!
   pids+=($pid)
-  if ! wait_until 30 shows_sized 568x372; then
+  # Long enough for Wine to make its prefix on first use.
+  if ! wait_until 120 shows_sized 568x372; then
     fail "$how: no splash came up"
     return
   fi
