@@ -1,6 +1,6 @@
 # Sourced by run.sh and test.sh: installs the Debian packages that are missing.
 BUILD_PACKAGES=(cmake g++ make pkg-config libsdl2-dev libsdl2-ttf-dev libx11-dev libpulse-dev
-  libwayland-dev libsndfile1-dev libsamplerate0-dev
+  libwayland-dev libsndfile1-dev libsamplerate0-dev libfontconfig1-dev
   fonts-dejavu-core)
 TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
   xvfb xauth xdotool x11-apps x11-utils imagemagick
