@@ -229,22 +229,28 @@ void TForm1::ResetTrace() {
 }
 
 void TForm1::StopRecording() {
-  Recording = false;
-  if (AudioIn1->Streaming()) {
-    RecordedBuffers = AudioIn1->DoneCount();
-    AudioIn1->StopImmediately();
-    Normality();
+  if (!AudioIn1->Streaming()) {
+    // The device went before this stop reached it (the tick has not seen it yet): the loss is
+    // told, and the take kept, just as when the tick sees it first.
+    EndLostRecording();
+    return;
   }
+  Recording = false;
+  RecordedBuffers = AudioIn1->DoneCount();
+  AudioIn1->StopImmediately();
+  Normality();
   SetButtonUp(RecButton);
   EnablePlayButtons(true);
 }
 
 void TForm1::StopPlayback() {
-  Playing = false;
-  if (AudioOut1->Streaming()) {
-    FeedStopped = true;
-    AudioOut1->StopImmediately();
+  if (!AudioOut1->Streaming()) {
+    EndLostPlayback();  // the device went before this stop reached it
+    return;
   }
+  Playing = false;
+  FeedStopped = true;
+  AudioOut1->StopImmediately();
   ResetTrace();
   SetButtonUp(PlayButton);
   EnableRecButtons(true);

@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <memory>
+#include <string_view>
+#include <vector>
 
 #include "platform/components/Forms.h"
+#include "platform/components/TextWrap.h"
+#include "platform/services/FontEngine.h"
 
 namespace platform {
 
@@ -15,6 +19,16 @@ constexpr uint32_t kBoxShown = CM_BASE + 0x100;
 constexpr int kMargin = 16;
 constexpr int kButtonWidth = 75;
 constexpr int kButtonHeight = 23;
+constexpr int kLeastWidth = 160;
+// Below the text: a margin, the button and the space under it.
+constexpr int kChromeHeight = kMargin + kButtonHeight + kMargin / 2 + 4;
+// The box keeps this far from the screen's edges, and leaves room above for the title bar
+// the window manager adds.
+constexpr int kScreenMargin = 24;
+constexpr int kTitleRoom = 40;
+// Should the screen's size be unknown, a small one is assumed.
+constexpr int kFallbackScreenWidth = 640;
+constexpr int kFallbackScreenHeight = 480;
 
 // The box's OK button: a plain raised button that sinks while pressed.
 class TMessageButton final : public TGraphicControl {
@@ -77,6 +91,41 @@ class TMessageButton final : public TGraphicControl {
   bool inside_ = false;
 };
 
+// The box's text in lines that fit the screen, and the width they take.
+struct BoxText {
+  std::vector<std::string> Lines;
+  int Width = 0;
+};
+
+BoxText LayOut(TCanvas& canvas, const std::string& text) {
+  FontEngine& engine = FontEngine::Current();
+  FontSpec spec = canvas.Font()->Spec();
+  int screenWidth = Screen != nullptr ? Screen->Width() : 0;
+  int screenHeight = Screen != nullptr ? Screen->Height() : 0;
+  if (screenWidth <= 0 || screenHeight <= 0) {
+    screenWidth = kFallbackScreenWidth;
+    screenHeight = kFallbackScreenHeight;
+  }
+  int textWidth = screenWidth - 2 * kScreenMargin - 2 * kMargin;
+  int textHeight = screenHeight - 2 * kScreenMargin - kTitleRoom - kChromeHeight;
+  size_t maxLines = static_cast<size_t>(std::max(1, textHeight / engine.LineHeight(spec)));
+  BoxText laid;
+  laid.Lines = WrapText(text, textWidth, maxLines,
+                        [&](std::string_view line) { return engine.MeasureLine(spec, line).cx; });
+  for (const std::string& line : laid.Lines) {
+    laid.Width = std::max(laid.Width, engine.MeasureLine(spec, line).cx);
+  }
+  return laid;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    text += (i == 0 ? "" : "\n") + lines[i];
+  }
+  return text;
+}
+
 class TMessageForm final : public TForm {
  public:
   explicit TMessageForm(const std::string& text) : TForm(nullptr), text_(text) {
@@ -85,11 +134,14 @@ class TMessageForm final : public TForm {
     SetCaption(Application != nullptr ? Application->Title() : std::string());
     TCanvas* canvas = Canvas();
     canvas->Font()->Assign(*Font());
-    TSize extent = canvas->TextExtent(text_);
-    int width = std::max({extent.cx + 2 * kMargin, kButtonWidth + 2 * kMargin, 160});
-    int height = kMargin + extent.cy + kMargin + kButtonHeight + kMargin / 2 + 4;
+    BoxText laid = LayOut(*canvas, text_);
+    lines_ = laid.Lines;
+    shown_ = Joined(lines_);
+    int textHeight = canvas->TextExtent(shown_).cy;
+    int width = std::max({laid.Width + 2 * kMargin, kButtonWidth + 2 * kMargin, kLeastWidth});
+    int height = kMargin + textHeight + kChromeHeight;
     SetBounds(0, 0, width, height);
-    textRect_ = Bounds(kMargin, kMargin, extent.cx, extent.cy);
+    textRect_ = Bounds(kMargin, kMargin, width - 2 * kMargin, textHeight);
     auto* ok = new TMessageButton(this);
     ok->SetBounds((width - kButtonWidth) / 2, height - kButtonHeight - kMargin / 2 - 4,
                   kButtonWidth, kButtonHeight);
@@ -100,7 +152,7 @@ class TMessageForm final : public TForm {
       c->Font()->Assign(*Font());
       c->Brush()->SetStyle(bsClear);
       TRect r = textRect_;
-      c->DrawText(text_, r, DT_LEFT | DT_TOP);
+      c->DrawText(shown_, r, DT_LEFT | DT_TOP);
     };
   }
 
@@ -111,7 +163,7 @@ class TMessageForm final : public TForm {
       case kBoxShown:
         if (watcher) {
           std::shared_ptr<bool> alive = alive_;
-          watcher(MessageBoxInfo{Caption(), text_}, [this, alive] {
+          watcher(MessageBoxInfo{Caption(), text_, lines_}, [this, alive] {
             if (*alive) {
               SetModalResult(mrOk);
             }
@@ -132,6 +184,8 @@ class TMessageForm final : public TForm {
 
  private:
   std::string text_;
+  std::vector<std::string> lines_;
+  std::string shown_;  // the lines as drawn
   TRect textRect_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 

@@ -44,6 +44,19 @@ int Whole(double scale) {
   return static_cast<int>(std::clamp(std::floor(scale), 1.0, double{kMaxDisplayScale}));
 }
 
+// A value as a warning can quote it: its start only, and only printable ASCII, so that a
+// huge or binary value neither floods the terminal nor sends it control sequences.
+std::string Quoted(const char* value) {
+  constexpr size_t kShown = 24;
+  std::string shown;
+  size_t i = 0;
+  for (; value[i] != '\0' && i < kShown; ++i) {
+    unsigned char c = static_cast<unsigned char>(value[i]);
+    shown += c >= 0x20 && c < 0x7f ? static_cast<char>(c) : '?';
+  }
+  return "\"" + shown + (value[i] != '\0' ? "\"..." : "\"");
+}
+
 }  // namespace
 
 DisplayScaleChoice ChooseDisplayScale(const DisplayScaleSources& sources) {
@@ -53,8 +66,8 @@ DisplayScaleChoice ChooseDisplayScale(const DisplayScaleSources& sources) {
       choice.Scale = Whole(*scale);
       return choice;
     }
-    choice.Problem = std::string("\"") + sources.Override +
-                     "\" is not a positive number; the desktop's scale is used";
+    choice.Problem =
+        Quoted(sources.Override) + " is not a positive number; the desktop's scale is used";
   }
   if (sources.OutputScale.has_value() && std::isfinite(*sources.OutputScale) &&
       *sources.OutputScale > 0) {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -30,6 +31,14 @@ struct SoundFileResult {
   // The sound went on past maxSamples; what lies behind was dropped.
   bool Cut = false;
 };
+
+// A result that says only what went wrong.
+inline SoundFileResult SoundFileFailure(SoundFileError error, std::string detail) {
+  SoundFileResult result;
+  result.Error = error;
+  result.Detail = std::move(detail);
+  return result;
+}
 
 // The seam to a sound-file decoder (libsndfile with a resampler on Linux, the system's own
 // decoders on Windows, a scripted reader in tests).

@@ -20,6 +20,13 @@ std::string WaveErrorDetails::Text(bool capture, WaveResult code) const {
   return text;
 }
 
+std::string WaveErrorDetails::Detail(bool capture, WaveResult code) const {
+  std::lock_guard lock(mutex_);
+  const auto& details = details_[capture ? 1 : 0];
+  auto it = details.find(code);
+  return it != details.end() ? it->second : std::string();
+}
+
 WaveResult CheckPcm(bool capture, const WAVEFORMATEX& format, WaveErrorDetails& details) {
   if (IsConsistentPcm(format)) {
     return waveerr::NoError;

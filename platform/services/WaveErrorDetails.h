@@ -15,6 +15,8 @@ class WaveErrorDetails {
  public:
   void Set(bool capture, WaveResult code, std::string detail);
   std::string Text(bool capture, WaveResult code) const;
+  // The detail alone; empty when there is none.
+  std::string Detail(bool capture, WaveResult code) const;
 
  private:
   mutable std::mutex mutex_;

@@ -19,6 +19,7 @@
 #include "platform/components/Forms.h"
 #include "platform/services/CommandLine.h"
 #include "platform/services/ServicesScope.h"
+#include "tests/support/TempFolder.h"
 
 namespace app::testing {
 
@@ -129,20 +130,7 @@ class AppTest : public ::testing::Test {
   std::deque<std::function<void()>> steps_;
 };
 
-// A folder of the test's own, removed with everything in it at the end.
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::string& Path() const { return path_; }
-  // A file of that name in the folder, made with `bytes`; its path.
-  std::string File(const std::string& name, const std::string& bytes = "x") const;
-
- private:
-  std::string path_;
-};
+using test_support::TempFolder;
 
 // A buffer of samples: `base` + i * `step`.
 inline std::vector<int16_t> Ramp(int16_t base, int16_t step, int count = kBufferSamples) {

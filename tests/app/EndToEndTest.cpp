@@ -389,6 +389,88 @@ TEST_F(ScaledEndToEndTest, AMessageBoxIsTwiceAsLargeInTheMiddleOfTheScreen) {
   EXPECT_EQ(WaitForExit(10s), 0);
 }
 
+// A refusal naming a long path, on a laptop's 1280 x 800 screen at either scale: the box's
+// text wraps, so the box lies inside the screen, white all round it, some lines high.
+class LongMessageEndToEndTest : public ScaledEndToEndTest,
+                                public ::testing::WithParamInterface<int> {};
+
+TEST_P(LongMessageEndToEndTest, ARefusalNamingALongPathWrapsWithinTheScreen) {
+  int boxScale = GetParam();
+  Start(1280, 800, "", boxScale);
+  if (IsSkipped() || HasFatalFailure()) {
+    return;
+  }
+  environment = {{"ORLENVO_SCALE", std::to_string(boxScale)}};
+  // Unwrapped, the name alone would be wider than the screen at scale 1.
+  fs::path path = dir;
+  for (int i = 0; i < 6; ++i) {
+    path /= "a-folder-with-a-rather-long-name-" + std::to_string(i);
+  }
+  fs::create_directories(path);
+  path /= "these are words, not sound.txt";
+  std::ofstream(path) << "These are words, not sound.\n";
+  ASSERT_GT(path.string().size(), 250u);
+  Launch({"Rirav", path.string()}, {});
+  const auto face = static_cast<uint32_t>(platform::ColorToRGB(platform::clBtnFace));
+  const int middle = screenHeight / 2;
+  // The box's face in the middle row: from its left margin to its right one.
+  auto faceSpan = [&](const Screenshot& shot) {
+    int left = 0;
+    while (left < screenWidth && shot.At(left, middle) != face) {
+      ++left;
+    }
+    int right = screenWidth - 1;
+    while (right > left && shot.At(right, middle) != face) {
+      --right;
+    }
+    return std::pair{left, right};
+  };
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        auto [left, right] = faceSpan(Shot());
+        return right - left > screenWidth / 2;
+      },
+      10s))
+      << "no wide box";
+  std::this_thread::sleep_for(300ms);
+  Screenshot shot = Shot();
+  SaveShot("long-message-scale" + std::to_string(boxScale) + ".png");
+  auto [left, right] = faceSpan(shot);
+  EXPECT_GT(left, 0);
+  EXPECT_LT(right, screenWidth - 1);
+  EXPECT_EQ(shot.At(0, middle), 0xFFFFFFu);
+  EXPECT_EQ(shot.At(screenWidth - 1, middle), 0xFFFFFFu);
+  // It fills most of the width the screen offers, and is some lines high, all on the screen.
+  EXPECT_GT(right - left + 1, screenWidth * 8 / 10);
+  int column = left + 4 * boxScale;  // inside the box's left margin
+  int top = middle;
+  while (top > 0 && shot.At(column, top - 1) == face) {
+    --top;
+  }
+  int bottom = middle;
+  while (bottom < screenHeight - 1 && shot.At(column, bottom + 1) == face) {
+    ++bottom;
+  }
+  EXPECT_GT(top, 0);
+  EXPECT_LT(bottom, screenHeight - 1);
+  EXPECT_GT(bottom - top + 1, 3 * 14 * boxScale) << "three lines or more";
+  ASSERT_TRUE(Succeeds("xdotool key Return"));
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        auto [l, r] = faceSpan(Shot());
+        return r - l <= screenWidth / 2;
+      },
+      5s));
+  ASSERT_TRUE(WaitFor([&] { return MainWindowShown(); }, 10s));
+  ClickOff();
+  EXPECT_EQ(WaitForExit(10s), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, LongMessageEndToEndTest, ::testing::Values(1, 2),
+                         [](const ::testing::TestParamInfo<int>& param) {
+                           return "Scale" + std::to_string(param.param);
+                         });
+
 // The Windows program under Wine, as a user runs it: orlenvo.exe (ORLENVO_WINDOWS_PROGRAM) in
 // the Windows build's own prefix, on a private sound server. The feed speaks into the
 // microphone sink, whose monitor is the default source; what the program plays is recorded

@@ -85,7 +85,7 @@ class ModelPhraseTest : public AppTest {
 };
 
 TEST_F(ModelPhraseTest, AFileGivenByArgumentPlaysWholeUnderTheSplashAndIsTheTake) {
-  std::string path = files.File("phrase.flac");
+  std::string path = files.Made("phrase.flac");
   std::vector<int16_t> phrase = Phrase(10000, 4000);  // 2 buffers and a part
   soundFiles.SetSound(path, phrase);
   SetArgs({"orlenvo", "no-such-file", path});
@@ -112,7 +112,7 @@ TEST_F(ModelPhraseTest, AFileGivenByArgumentPlaysWholeUnderTheSplashAndIsTheTake
 }
 
 TEST_F(ModelPhraseTest, PlayBeforeAnyRecordingPlaysTheModelAndMPlaysItAfterATake) {
-  std::string path = files.File("phrase.wav");
+  std::string path = files.Made("phrase.wav");
   std::vector<int16_t> model = AsModel(Phrase(3 * kBufferSamples - 5, -2500));
   soundFiles.SetSound(path, Phrase(3 * kBufferSamples - 5, -2500));
   SetArgs({"orlenvo", "Rirav", path});
@@ -174,7 +174,7 @@ TEST_F(ModelPhraseTest, AFileThatCannotBeTheModelIsToldAndTheModelStaysAsItWas) 
   CreateMainWindow();
   std::vector<int16_t> intro(Take().begin(), Take().end());
   for (const Case& c : cases) {
-    std::string path = files.Path() + "/" + c.name;
+    std::string path = files.File(c.name);
     if (c.error == SoundFileError::None) {
       soundFiles.SetSound(path, c.samples);
     } else {
@@ -193,7 +193,7 @@ TEST_F(ModelPhraseTest, AFileThatCannotBeTheModelIsToldAndTheModelStaysAsItWas) 
 }
 
 TEST_F(ModelPhraseTest, AModelLongerThanTenSecondsIsCutToThemAndSaidOnce) {
-  std::string path = files.File("lecture.mp3");
+  std::string path = files.Made("lecture.mp3");
   soundFiles.SetSound(path, Phrase(400000, 6000));
   SetArgs({"orlenvo", "Rirav", path});
   CreateMainWindow();
@@ -215,10 +215,10 @@ TEST_F(ModelPhraseTest, AFileDroppedOnTheMainWindowBecomesTheModelAndPlaysAtOnce
   Click(form->PlayButton);  // the take plays; the drop replaces it by the new model
   ASSERT_TRUE(form->Playing);
 
-  std::string path = files.File("dropped.ogg");
+  std::string path = files.Made("dropped.ogg");
   std::vector<int16_t> model = AsModel(Phrase(kBufferSamples + 1, 12000));
   soundFiles.SetSound(path, Phrase(kBufferSamples + 1, 12000));
-  Drop(form, {path, files.File("second.ogg")});
+  Drop(form, {path, files.Made("second.ogg")});
   EXPECT_EQ(soundFiles.Reads(), std::vector<std::string>{path});  // the first file of a drop
   EXPECT_TRUE(form->Playing);
   EXPECT_TRUE(form->PlayButton->Down());
@@ -232,8 +232,8 @@ TEST_F(ModelPhraseTest, AFileDroppedOnTheMainWindowBecomesTheModelAndPlaysAtOnce
 
 TEST_F(ModelPhraseTest, OfFilesDroppedWhileOneIsReadOnlyTheLastBecomesTheModel) {
   CreateMainWindow();
-  std::string first = files.File("first.wav");
-  std::string second = files.File("second.wav");
+  std::string first = files.Made("first.wav");
+  std::string second = files.Made("second.wav");
   soundFiles.SetSound(first, Phrase(kBufferSamples, 9000));
   soundFiles.SetSound(second, Phrase(kBufferSamples, -7000));
   platform::TPoint at = form->ClientToScreen({80, 80});
@@ -255,7 +255,7 @@ TEST_F(ModelPhraseTest, OfFilesDroppedWhileOneIsReadOnlyTheLastBecomesTheModel) 
 
 TEST_F(ModelPhraseTest, AFileDroppedOnTheSplashReplacesTheIntroThatPlaysThere) {
   SetArgs({"orlenvo"});
-  std::string path = files.File("dropped.aiff");
+  std::string path = files.Made("dropped.aiff");
   std::vector<int16_t> model = AsModel(Phrase(2 * kBufferSamples, 3000));
   soundFiles.SetSound(path, Phrase(2 * kBufferSamples, 3000));
   ScriptedWaveSession* intro = nullptr;

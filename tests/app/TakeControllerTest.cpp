@@ -284,6 +284,81 @@ TEST_F(TakeControllerTest, APlaybackDeviceLostWithinTheLastBuffersIsReportedNotT
   ExpectUp(form->PlayButton);
 }
 
+// A device lost just before the user stops the run: whichever comes first, the click or the
+// tick, the loss is told once, the buttons come back up, and a recording's take holds what
+// was recorded, levelled.
+struct LossOrder {
+  const char* name;
+  bool capture;
+  bool clickFirst;
+  bool clickRunButton;  // the run's own button (Rec, Play) rather than Stop
+};
+
+class DeviceLossOrderTest : public TakeControllerTest,
+                            public ::testing::WithParamInterface<LossOrder> {};
+
+TEST_P(DeviceLossOrderTest, IsToldOnceAndTheTakeKeepsWhatWasRecorded) {
+  const LossOrder order = GetParam();
+  skin::TCoolButton* runButton = order.capture ? form->RecButton : form->PlayButton;
+  std::vector<int16_t> captured;
+  if (order.capture) {
+    Click(form->RecButton);
+    for (int16_t base : {-2000, 700}) {
+      std::vector<int16_t> buffer = Ramp(base, 9);
+      Capture(buffer);
+      captured.insert(captured.end(), buffer.begin(), buffer.end());
+    }
+    wave.LastIn()->Lose();
+  } else {
+    Click(form->PlayButton);
+    PlayOne();
+    wave.LastOut()->Lose();
+  }
+  Dispatch();
+  ASSERT_EQ(order.capture ? form->AudioIn1->Streaming() : form->AudioOut1->Streaming(), false);
+  auto click = [&] { Click(order.clickRunButton ? runButton : form->StopButton); };
+  if (order.clickFirst) {
+    click();
+    Tick();
+  } else {
+    Tick();
+    click();  // after the loss was told: Stop does nothing, the run's button starts anew
+  }
+  ASSERT_EQ(Boxes().size(), 1u);
+  const std::string text = order.capture
+                               ? form->AudioIn1->ErrorText()
+                               : "Audio Out failed because: \r" + form->AudioOut1->ErrorText();
+  EXPECT_EQ(Boxes()[0].Text, text);
+  if (!order.clickFirst && order.clickRunButton) {
+    EXPECT_TRUE(order.capture ? form->Recording : form->Playing);  // a new run
+    return;
+  }
+  ExpectIdle();
+  ExpectUp(runButton);
+  if (order.capture) {
+    EXPECT_EQ(form->RecordedBuffers, 2);
+    LevelSamples(captured);
+    EXPECT_TRUE(std::equal(captured.begin(), captured.end(), Take().begin()));
+  } else {
+    EXPECT_TRUE(form->FeedStopped);
+  }
+  Tick();
+  EXPECT_EQ(Boxes().size(), 1u);  // once
+}
+
+INSTANTIATE_TEST_SUITE_P(ClickOrTickFirst, DeviceLossOrderTest,
+                         ::testing::Values(LossOrder{"CaptureThenStop", true, true, false},
+                                           LossOrder{"CaptureThenRec", true, true, true},
+                                           LossOrder{"CaptureTickThenStop", true, false, false},
+                                           LossOrder{"CaptureTickThenRec", true, false, true},
+                                           LossOrder{"PlaybackThenStop", false, true, false},
+                                           LossOrder{"PlaybackThenPlay", false, true, true},
+                                           LossOrder{"PlaybackTickThenStop", false, false, false},
+                                           LossOrder{"PlaybackTickThenPlay", false, false, true}),
+                         [](const ::testing::TestParamInfo<LossOrder>& param) {
+                           return std::string(param.param.name);
+                         });
+
 TEST_F(TakeControllerTest, FeedsStayInsideTheTake) {
   int16_t* end = form->TakeBuffer + form->TakeSize / 2;
   std::vector<int16_t> input = Ramp(1, 1);

@@ -313,6 +313,81 @@ TEST_P(ServerStreamTest, ASourceThatDeliversInBurstsLosesNothing) {
   EXPECT_EQ(nonZero.size(), static_cast<size_t>(Fed));
 }
 
+// Where no server runs the program's words say so and what to do, in both directions; SDL's
+// own reason stays for a driver the user chose in SDL_AUDIODRIVER.
+struct NoServerCase {
+  const char* name;
+  const char* driver;
+  bool capture;
+  bool saysNoServer;
+};
+
+void PrintTo(const NoServerCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class NoServerTest : public SdlAudioFixture, public ::testing::WithParamInterface<NoServerCase> {
+ protected:
+  void SetUp() override {
+    SdlAudioFixture::SetUp();
+    for (const char* name : {"PULSE_SERVER", "SDL_AUDIODRIVER", "SDL_DISKAUDIOFILEIN"}) {
+      const char* value = std::getenv(name);
+      saved.emplace_back(name, value != nullptr ? std::optional<std::string>(value) : std::nullopt);
+    }
+    setenv("PULSE_SERVER", ("unix:" + (dir / "no-server").string()).c_str(), 1);
+    UseServerProtocol();
+  }
+  void TearDown() override {
+    SdlAudioFixture::TearDown();
+    for (const auto& [name, value] : saved) {
+      if (value) {
+        setenv(name.c_str(), value->c_str(), 1);
+      } else {
+        unsetenv(name.c_str());
+      }
+    }
+  }
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+};
+
+TEST_P(NoServerTest, TheStartFailsWithTextsThatTellWhy) {
+  const NoServerCase& c = GetParam();
+  setenv("SDL_AUDIODRIVER", c.driver, 1);
+  setenv("SDL_DISKAUDIOFILEIN", (dir / "missing.raw").c_str(), 1);
+  auto* in = new TAudioIn(&owner);
+  auto* out = new TAudioOut(&owner);
+  out->OnFillBuffer = RampOut{};
+  auto start = [&] { return c.capture ? in->Start(in) : out->Start(out); };
+  auto text = [&] { return c.capture ? in->ErrorText() : out->ErrorText(); };
+  ASSERT_FALSE(start());
+  if (c.saysNoServer) {
+    EXPECT_EQ(text(), platform::pulse::PulseWaveSystem::NoServerText);
+    EXPECT_NE(text().find("No sound server answered"), std::string::npos);
+    EXPECT_NE(text().find("systemctl --user start pipewire-pulse"), std::string::npos);
+    EXPECT_NE(text().find("pulseaudio --start"), std::string::npos);
+  } else {
+    EXPECT_EQ(text().find("sound server"), std::string::npos) << text();
+    EXPECT_NE(text().find("missing.raw"), std::string::npos) << text();
+    return;
+  }
+  // A server that comes up later is used at the next start.
+  std::string whyNot;
+  auto sound = SoundServer::Start(ServerKind::PulseAudio, whyNot);
+  ASSERT_TRUE(sound) << whyNot;
+  ASSERT_TRUE(start()) << text();
+  in->StopImmediately();
+  out->StopImmediately();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NoServerTest,
+    ::testing::Values(NoServerCase{"PlaybackWithoutServer", "pulseaudio", false, true},
+                      NoServerCase{"CaptureWithoutServer", "pulseaudio", true, true},
+                      NoServerCase{"CaptureOnTheDiskDriverChosen", "disk", true, false}),
+    [](const ::testing::TestParamInfo<NoServerCase>& param) {
+      return std::string(param.param.name);
+    });
+
 INSTANTIATE_TEST_SUITE_P(Servers, ServerStreamTest,
                          ::testing::Values(ServerKind::PulseAudio, ServerKind::PipeWire),
                          [](const ::testing::TestParamInfo<ServerKind>& param) {

@@ -48,8 +48,8 @@ field() { dpkg-deb -f "$deb" "$1"; }
 depends=$(field Depends)
 recommends=$(field Recommends)
 names() { [[ ", $1," == *", $2"[\ ,]* ]]; }
-# The program draws its own box font without SDL2_ttf, and the font is read only through it.
-for pkg in libsdl2-ttf-2.0-0 fonts-dejavu-core; do
+# The program draws its own box font without SDL2_ttf and fontconfig, loaded at run time.
+for pkg in libsdl2-ttf-2.0-0 libfontconfig1 fonts-dejavu-core; do
   names "$recommends" "$pkg" || fail "Recommends '$recommends' lacks $pkg"
   ! names "$depends" "$pkg" || fail "Depends '$depends' names $pkg"
 done

@@ -71,6 +71,30 @@ TEST(DisplayScaleTest, TheFirstUsableSourceDecidesRoundedDownAndKeptInRange) {
   }
 }
 
+TEST(DisplayScaleTest, AnUnusableOverrideIsQuotedShortAndPrintable) {
+  struct Case {
+    std::string Override;
+    std::string Quoted;
+  };
+  const Case cases[] = {
+      {"two", "\"two\" "},
+      {std::string(24, '7') + "x", "\"" + std::string(24, '7') + "\"... "},  // one beyond
+      {std::string(23, '7') + "x", "\"" + std::string(23, '7') + "x\" "},    // just whole
+      {std::string(100 * 1024, 'x'), "\"" + std::string(24, 'x') + "\"... "},
+      {"2\x1b[2J\n\x7f\xc3\xa9", "\"2?[2J????\" "},  // controls and bytes beyond ASCII
+  };
+  for (const Case& c : cases) {
+    DisplayScaleChoice choice = ChooseDisplayScale({c.Override.c_str(), {}, nullptr, {}});
+    SCOPED_TRACE(c.Override.substr(0, 40));
+    EXPECT_EQ(choice.Scale, 1);
+    EXPECT_EQ(choice.Problem.rfind(c.Quoted, 0), 0u) << choice.Problem;
+    EXPECT_LT(choice.Problem.size(), 100u);
+    for (char ch : choice.Problem) {
+      EXPECT_TRUE(ch >= 0x20 && ch < 0x7f) << static_cast<int>(static_cast<unsigned char>(ch));
+    }
+  }
+}
+
 TEST(DisplayScaleTest, XftDpiIsReadFromTheDesktopsResourceText) {
   EXPECT_EQ(sdl::XResourceValue("Xft.dpi:\t192\n", "Xft.dpi"), "192");
   EXPECT_EQ(sdl::XResourceValue("Xcursor.size: 48\nXft.dpi:  144\nXft.hinting: 1\n", "Xft.dpi"),

@@ -12,7 +12,7 @@
 #include <functional>
 
 #include "platform/services/NewFile.h"
-#include "tests/platform/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 // New files on disks that refuse them: full, read-only. Each scene is set in a child process
 // (a resource limit, a mount of its own), so nothing of it outlives the test.
@@ -20,7 +20,7 @@ namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::Names;
+using test_support::Names;
 
 // What a write in a child process came to: the result, and what the folder held afterwards.
 struct ChildWrite {
@@ -118,7 +118,7 @@ std::function<std::string()> OwnMount(const std::string& folder, unsigned long f
 
 class NewFileDiskTest : public ::testing::Test {
  protected:
-  testing::TempFolder temp;
+  test_support::TempFolder temp;
   const std::string root = temp.Path();
   const std::vector<uint8_t> bytes{'R', 'I', 'F', 'F', 0, 1, 2};
 };

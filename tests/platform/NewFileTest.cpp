@@ -4,17 +4,17 @@
 
 #include <filesystem>
 
-#include "tests/platform/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::Contents;
-using testing::Names;
-using testing::Utf8Name;
-using testing::Utf8Path;
-using testing::WriteText;
+using test_support::Contents;
+using test_support::Names;
+using test_support::Utf8Name;
+using test_support::Utf8Path;
+using test_support::WriteText;
 
 // `name` in `folder` as the system writes paths.
 std::string In(const std::string& folder, const std::string& name) {
@@ -23,7 +23,7 @@ std::string In(const std::string& folder, const std::string& name) {
 
 class NewFileTest : public ::testing::Test {
  protected:
-  testing::TempFolder temp;
+  test_support::TempFolder temp;
   const std::string root = temp.Path();
   const std::vector<uint8_t> bytes{'R', 'I', 'F', 'F', 0, 1, 2};
 };

@@ -196,12 +196,17 @@ XdndDropOutcome XdndDrop(const std::string& display, int x, int y,
                     {src, 0, (static_cast<long>(x) << 16) | (y & 0xFFFF), static_cast<long>(time),
                      static_cast<long>(atoms.ActionCopy)});
   bool accepted = false;
+  bool requested = false;
   auto isFromTarget = [&](const XEvent& e, Atom type) {
     return e.type == ClientMessage && e.xclient.message_type == type &&
            static_cast<Window>(e.xclient.data.l[0]) == target;
   };
+  // A target may read the data as soon as the drag enters (Wine does, before it answers).
   if (!Await(d, deadline, [&](XEvent& e) {
-        if (isFromTarget(e, atoms.Answer)) {
+        if (e.type == SelectionRequest) {
+          AnswerRequest(d, atoms, e.xselectionrequest, uris);
+          requested = requested || e.xselectionrequest.target == atoms.UriList;
+        } else if (isFromTarget(e, atoms.Answer)) {
           accepted = (e.xclient.data.l[1] & 1) != 0;
           return true;
         }
@@ -216,7 +221,6 @@ XdndDropOutcome XdndDrop(const std::string& display, int x, int y,
   }
 
   SendClientMessage(d, target, atoms.Drop, {src, 0, static_cast<long>(time), 0, 0});
-  bool requested = false;
   bool finished = false;
   bool finishedAccepted = false;
   Await(d, deadline, [&](XEvent& e) {

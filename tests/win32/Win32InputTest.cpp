@@ -178,11 +178,41 @@ TEST_F(Win32InputTest, DroppedFilesReachTheLoopAsOneTicket) {
   }
 }
 
-// (Wine's DragQueryFileW reads past a drop block that lists no file, so only the null handle
-// stands for a drop without files here.)
-TEST_F(Win32InputTest, AHandleThatIsNoDropPostsNothing) {
-  SendMessageW(hwnd, sys::WM_DROPFILES, 0, 0);
-  EXPECT_TRUE(Take(platform::WM_DROPFILES).empty());
+// Any program can post WM_DROPFILES with any handle: only a drop block of ours whose list ends
+// inside it is read.
+TEST_F(Win32InputTest, AHandleThatIsNoDropOfOursPostsNothing) {
+  HGLOBAL freed = MakeDrop({L"C:\\gone.wav"}, true);
+  GlobalFree(freed);
+  HGLOBAL empty = MakeDrop({}, true);
+  HGLOBAL small = GlobalAlloc(GHND, sizeof(DROPFILES) - 4);
+  HGLOBAL outside = MakeDrop({L"C:\\a.wav"}, true);
+  static_cast<DROPFILES*>(GlobalLock(outside))->pFiles = 1 << 20;
+  GlobalUnlock(outside);
+  // A list whose names run to the block's end without the zeros that end it.
+  HGLOBAL unended = MakeDrop({L"C:\\a.wav"}, true);
+  {
+    const SIZE_T size = GlobalSize(unended);
+    auto* bytes = static_cast<unsigned char*>(GlobalLock(unended));
+    std::memset(bytes + sizeof(DROPFILES), 'x', size - sizeof(DROPFILES));
+    GlobalUnlock(unended);
+  }
+  const struct {
+    const char* Name;
+    HGLOBAL Handle;
+  } cases[] = {{"null", nullptr},
+               {"freed", freed},
+               {"no file listed", empty},
+               {"too small for a header", small},
+               {"list beyond the block", outside},
+               {"list without its end", unended}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    SendMessageW(hwnd, sys::WM_DROPFILES, reinterpret_cast<WPARAM>(c.Handle), 0);
+    EXPECT_TRUE(Take(platform::WM_DROPFILES).empty());
+  }
+  for (HGLOBAL block : {empty, small, outside, unended}) {
+    GlobalFree(block);
+  }
 }
 
 TEST_F(Win32InputTest, KeysArriveAsTheirCharactersWithTheirFlags) {

@@ -114,19 +114,29 @@ WaveResult PulseWaveSystem::OpenDevice(bool capture, std::unique_ptr<Interface>&
                                        int32_t deviceId, const WAVEFORMATEX& format,
                                        WaveNotify notify) {
   device.reset();
-  fromFallback_[capture ? 1 : 0] = false;
-  Reach reach = deviceId == WAVE_MAPPER ? UseServer() : Reach::NoServer;
+  int side = capture ? 1 : 0;
+  fromFallback_[side] = false;
+  serverFailure_[side] = waveerr::NoError;
+  Reach reach = deviceId == WAVE_MAPPER ? UseServer() : Reach::NotAsked;
   if (reach == Reach::Unanswered) {
-    SetDetail(capture, waveerr::NoDevice, "the sound server did not answer in time");
+    serverFailure_[side] = waveerr::NoDevice;
+    serverFailureText_[side] = UnansweredText;
     return waveerr::NoDevice;
   }
-  if (reach == Reach::NoServer) {
-    fromFallback_[capture ? 1 : 0] = true;
+  if (reach != Reach::Server) {
+    fromFallback_[side] = true;
+    WaveResult r;
     if constexpr (std::is_same_v<Interface, WaveInDevice>) {
-      return fallback_.OpenIn(device, deviceId, format, notify);
+      r = fallback_.OpenIn(device, deviceId, format, notify);
     } else {
-      return fallback_.OpenOut(device, deviceId, format, notify);
+      r = fallback_.OpenOut(device, deviceId, format, notify);
     }
+    // A format refused is the caller's to hear about, whoever refused it.
+    if (reach == Reach::NoServer && r != waveerr::BadFormat) {
+      serverFailure_[side] = r;
+      serverFailureText_[side] = NoServerText;
+    }
+    return r;
   }
   if (WaveResult r = CheckPcm(capture, format, details_)) {
     return r;

@@ -27,6 +27,15 @@ void OnContextState(pa_context* /*context*/, void* mainloop) {
 
 }  // namespace
 
+const char* const PulseWaveSystem::NoServerText =
+    "No sound server answered. Orlenvo plays and records through PulseAudio or PipeWire: "
+    "start one (for example with \"systemctl --user start pipewire-pulse\" or "
+    "\"pulseaudio --start\") and try again.";
+const char* const PulseWaveSystem::UnansweredText =
+    "The sound server did not answer in time. If this goes on, restart it (for example with "
+    "\"systemctl --user restart pipewire-pulse\", or \"pulseaudio -k\" and \"pulseaudio "
+    "--start\") and try again.";
+
 PulseWaveSystem::PulseWaveSystem(WaveSystem& fallback) : fallback_(fallback) {}
 
 PulseWaveSystem::~PulseWaveSystem() {
@@ -42,7 +51,7 @@ PulseWaveSystem::~PulseWaveSystem() {
 
 PulseWaveSystem::Reach PulseWaveSystem::UseServer() {
   if (!DriverAllowsServer()) {
-    return Reach::NoServer;
+    return Reach::NotAsked;
   }
   if (mainloop_ == nullptr) {
     mainloop_ = pa_threaded_mainloop_new();
@@ -127,7 +136,11 @@ bool PulseWaveSystem::WaitFor(const std::function<bool()>& done, std::chrono::mi
 }
 
 std::string PulseWaveSystem::Text(bool capture, WaveResult code) {
-  if (fromFallback_[capture ? 1 : 0]) {
+  int side = capture ? 1 : 0;
+  if (code != waveerr::NoError && serverFailure_[side] == code) {
+    return serverFailureText_[side];
+  }
+  if (fromFallback_[side]) {
     return capture ? fallback_.InErrorText(code) : fallback_.OutErrorText(code);
   }
   return details_.Text(capture, code);

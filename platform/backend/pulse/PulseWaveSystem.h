@@ -40,6 +40,9 @@ class PulseWaveSystem final : public WaveSystem {
                      const WAVEFORMATEX& format, WaveNotify notify) override;
   WaveResult OpenIn(std::unique_ptr<WaveInDevice>& device, int32_t deviceId,
                     const WAVEFORMATEX& format, WaveNotify notify) override;
+  // What an open says when no server runs, and when one does not answer.
+  static const char* const NoServerText;
+  static const char* const UnansweredText;
   std::string OutErrorText(WaveResult code) override { return Text(false, code); }
   std::string InErrorText(WaveResult code) override { return Text(true, code); }
 
@@ -54,10 +57,10 @@ class PulseWaveSystem final : public WaveSystem {
   bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit);
 
  private:
-  enum class Reach { Server, NoServer, Unanswered };
+  enum class Reach { Server, NoServer, Unanswered, NotAsked };
   // Whether opens go to the server: SDL_AUDIODRIVER allows it and a connection is up (made
   // now if need be). Unanswered: a server is there but did not answer in time, so SDL's
-  // drivers would wait on it too.
+  // drivers would wait on it too. NotAsked: SDL_AUDIODRIVER names another driver.
   Reach UseServer();
   Reach Connect();
   void Disconnect();
@@ -72,6 +75,10 @@ class PulseWaveSystem final : public WaveSystem {
   pa_threaded_mainloop* mainloop_ = nullptr;
   pa_context* context_ = nullptr;
   bool fromFallback_[2] = {false, false};  // who answered the last open in each direction
+  // The last open in each direction that failed for want of a server: its code and the text
+  // that says so (not what SDL's last resort, ALSA, found), or NoError.
+  WaveResult serverFailure_[2] = {waveerr::NoError, waveerr::NoError};
+  const char* serverFailureText_[2] = {nullptr, nullptr};
   WaveErrorDetails details_;
 };
 

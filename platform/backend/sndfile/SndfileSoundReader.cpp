@@ -22,13 +22,6 @@ constexpr size_t kBlockValues = 16384;
 // Input frames beyond the exact need that a read takes, for the converter's filter to reach.
 constexpr double kConverterReach = 256.0;
 
-SoundFileResult Failure(SoundFileError error, std::string detail) {
-  SoundFileResult result;
-  result.Error = error;
-  result.Detail = std::move(detail);
-  return result;
-}
-
 // libsndfile's fault codes beyond its four public ones are all details of a broken file.
 SoundFileError ErrorOfSndfile(int code) {
   switch (code) {
@@ -51,20 +44,20 @@ using SoundHandle = std::unique_ptr<SNDFILE, SndfileCloser>;
 SoundFileResult SndfileSoundReader::Read(const std::string& path, size_t maxSamples) {
   RegularFile file(path);
   if (file.Descriptor() < 0) {
-    return Failure(file.Error(), file.Detail());
+    return SoundFileFailure(file.Error(), file.Detail());
   }
   SF_INFO info{};
   // The descriptor stays ours (closed by `file`, after the handle).
   SoundHandle sound(sf_open_fd(file.Descriptor(), SFM_READ, &info, SF_FALSE));
   if (!sound) {
-    return Failure(ErrorOfSndfile(sf_error(nullptr)), sf_strerror(nullptr));
+    return SoundFileFailure(ErrorOfSndfile(sf_error(nullptr)), sf_strerror(nullptr));
   }
   if (info.channels <= 0) {
-    return Failure(SoundFileError::Damaged, "the file declares no channels");
+    return SoundFileFailure(SoundFileError::Damaged, "the file declares no channels");
   }
   StreamResampler resampler(info.samplerate, kSoundFileRate);
   if (!resampler.Ready()) {
-    return Failure(SoundFileError::Damaged, resampler.Error());
+    return SoundFileFailure(SoundFileError::Damaged, resampler.Error());
   }
 
   const size_t channels = static_cast<size_t>(info.channels);
@@ -86,8 +79,9 @@ SoundFileResult SndfileSoundReader::Read(const std::string& path, size_t maxSamp
     const sf_count_t got =
         sf_readf_float(sound.get(), block.data(), static_cast<sf_count_t>(toRead));
     if (int fault = sf_error(sound.get()); fault != SF_ERR_NO_ERROR) {
-      return Failure(fault == SF_ERR_SYSTEM ? SoundFileError::Unreadable : SoundFileError::Damaged,
-                     sf_strerror(sound.get()));
+      return SoundFileFailure(
+          fault == SF_ERR_SYSTEM ? SoundFileError::Unreadable : SoundFileError::Damaged,
+          sf_strerror(sound.get()));
     }
     const size_t frames = got > 0 ? static_cast<size_t>(got) : 0;
     anyFrames = anyFrames || frames > 0;
@@ -95,19 +89,19 @@ SoundFileResult SndfileSoundReader::Read(const std::string& path, size_t maxSamp
     mono.clear();
     AppendMonoMix(std::span<const float>(block.data(), frames * channels), info.channels, mono);
     if (!resampler.Process(mono, ended, output)) {
-      return Failure(SoundFileError::Damaged, resampler.Error());
+      return SoundFileFailure(SoundFileError::Damaged, resampler.Error());
     }
     if (ended) {
       break;
     }
   }
   if (!anyFrames) {
-    return Failure(SoundFileError::Empty, "the file holds no samples");
+    return SoundFileFailure(SoundFileError::Empty, "the file holds no samples");
   }
   if (output.empty()) {
     // A few frames at a high rate may not make one sample at the program's rate.
-    return Failure(SoundFileError::Empty, "the sound is too short for one sample at " +
-                                              std::to_string(kSoundFileRate) + " Hz");
+    return SoundFileFailure(SoundFileError::Empty, "the sound is too short for one sample at " +
+                                                       std::to_string(kSoundFileRate) + " Hz");
   }
   SoundFileResult result;
   if (output.size() > maxSamples) {

@@ -140,13 +140,6 @@ std::string SystemText(uint32_t code) {
   return text.empty() ? "error " + CodeText(code) : text + " (" + CodeText(code) + ")";
 }
 
-SoundFileResult Failure(SoundFileError error, std::string detail) {
-  SoundFileResult result;
-  result.Error = error;
-  result.Detail = std::move(detail);
-  return result;
-}
-
 // What a failed look-up or open says about the path.
 SoundFileResult OpenFailure(DWORD code) {
   switch (code) {
@@ -157,13 +150,13 @@ SoundFileResult OpenFailure(DWORD code) {
     case ERROR_BAD_NETPATH:
     case ERROR_BAD_PATHNAME:
     case ERROR_DIRECTORY:
-      return Failure(SoundFileError::Missing, SystemText(code));
+      return SoundFileFailure(SoundFileError::Missing, SystemText(code));
     // How Wine refuses a Unix pipe, socket or device behind its root drive.
     case ERROR_INVALID_PARAMETER:
     case ERROR_INVALID_FUNCTION:
-      return Failure(SoundFileError::NotSound, "not a regular file: " + SystemText(code));
+      return SoundFileFailure(SoundFileError::NotSound, "not a regular file: " + SystemText(code));
     default:
-      return Failure(SoundFileError::Unreadable, SystemText(code));
+      return SoundFileFailure(SoundFileError::Unreadable, SystemText(code));
   }
 }
 
@@ -220,20 +213,20 @@ bool IsDeviceName(std::wstring_view path) {
 // is one.
 SoundFileResult CheckRegularFile(const std::wstring& path) {
   if (path.empty()) {
-    return Failure(SoundFileError::Missing, "no path");
+    return SoundFileFailure(SoundFileError::Missing, "no path");
   }
   if (InDeviceNamespace(path) || IsDeviceName(path)) {
-    return Failure(SoundFileError::NotSound, "a device, not a file");
+    return SoundFileFailure(SoundFileError::NotSound, "a device, not a file");
   }
   const DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     return OpenFailure(GetLastError());
   }
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    return Failure(SoundFileError::NotSound, "a folder, not a file");
+    return SoundFileFailure(SoundFileError::NotSound, "a folder, not a file");
   }
   if ((attributes & FILE_ATTRIBUTE_DEVICE) != 0) {
-    return Failure(SoundFileError::NotSound, "a device, not a file");
+    return SoundFileFailure(SoundFileError::NotSound, "a device, not a file");
   }
   // Opened without reading, only to ask the system what it is.
   HANDLE file = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
@@ -247,10 +240,10 @@ SoundFileResult CheckRegularFile(const std::wstring& path) {
   const bool sized = GetFileSizeEx(file, &size) != 0;
   CloseHandle(file);
   if (type != FILE_TYPE_DISK) {
-    return Failure(SoundFileError::NotSound, "a device or pipe, not a file");
+    return SoundFileFailure(SoundFileError::NotSound, "a device or pipe, not a file");
   }
   if (sized && size.QuadPart == 0) {
-    return Failure(SoundFileError::Empty, "the file is empty");
+    return SoundFileFailure(SoundFileError::Empty, "the file is empty");
   }
   return {};
 }
@@ -572,13 +565,13 @@ std::string Seconds(uint64_t units) {
 SoundFileResult Decode(IMFSourceReader* reader, size_t maxSamples) {
   if (FAILED(reader->SetStreamSelection(static_cast<DWORD>(MF_SOURCE_READER_ALL_STREAMS), FALSE)) ||
       FAILED(reader->SetStreamSelection(kAudio, TRUE))) {
-    return Failure(SoundFileError::NotSound, "no sound in the file");
+    return SoundFileFailure(SoundFileError::NotSound, "no sound in the file");
   }
   Com<IMFMediaType> native;
   HRESULT hr = reader->GetNativeMediaType(kAudio, 0, native.Out());
   if (FAILED(hr)) {
-    return Failure(SoundFileError::NotSound,
-                   "no sound in the file: " + SystemText(static_cast<uint32_t>(hr)));
+    return SoundFileFailure(SoundFileError::NotSound,
+                            "no sound in the file: " + SystemText(static_cast<uint32_t>(hr)));
   }
   const uint32_t channels = MFGetAttributeUINT32(native.Get(), MF_MT_AUDIO_NUM_CHANNELS, 0);
   // The program's rate straight from the reader where it can convert; else the file's own
@@ -587,13 +580,13 @@ SoundFileResult Decode(IMFSourceReader* reader, size_t maxSamples) {
   if (!TryOutput(reader, MFAudioFormat_Float, channels, kSoundFileRate, format) &&
       !TryOutput(reader, MFAudioFormat_Float, 0, 0, format) &&
       !TryOutput(reader, MFAudioFormat_PCM, 0, 0, format)) {
-    return Failure(SoundFileError::NotSound, "no decoder for the file's sound");
+    return SoundFileFailure(SoundFileError::NotSound, "no decoder for the file's sound");
   }
   Resampler resampler;
   if (format.Rate != static_cast<uint32_t>(kSoundFileRate)) {
     std::string fault = resampler.Open(format.Rate);
     if (!fault.empty()) {
-      return Failure(SoundFileError::Unreadable, fault);
+      return SoundFileFailure(SoundFileError::Unreadable, fault);
     }
   }
   const bool resampling = format.Rate != static_cast<uint32_t>(kSoundFileRate);
@@ -612,16 +605,17 @@ SoundFileResult Decode(IMFSourceReader* reader, size_t maxSamples) {
     Com<IMFSample> sample;
     hr = reader->ReadSample(kAudio, 0, &stream, &flags, &time, sample.Out());
     if (FAILED(hr) || (flags & MF_SOURCE_READERF_ERROR) != 0) {
-      return Failure(SoundFileError::Damaged,
-                     "the sound could not be decoded: " + SystemText(static_cast<uint32_t>(hr)));
+      return SoundFileFailure(SoundFileError::Damaged, "the sound could not be decoded: " +
+                                                           SystemText(static_cast<uint32_t>(hr)));
     }
     if ((flags & MF_SOURCE_READERF_CURRENTMEDIATYPECHANGED) != 0) {
-      return Failure(SoundFileError::Damaged, "the sound changes its format within the file");
+      return SoundFileFailure(SoundFileError::Damaged,
+                              "the sound changes its format within the file");
     }
     ended = (flags & MF_SOURCE_READERF_ENDOFSTREAM) != 0;
     emptyReads = sample ? 0 : emptyReads + 1;
     if (emptyReads > kMostEmptyReads) {
-      return Failure(SoundFileError::Damaged, "the decoder gives no sound and no end");
+      return SoundFileFailure(SoundFileError::Damaged, "the decoder gives no sound and no end");
     }
     block.clear();
     if (sample) {
@@ -633,16 +627,17 @@ SoundFileResult Decode(IMFSourceReader* reader, size_t maxSamples) {
         hr = buffer->Lock(&data, nullptr, &length);
       }
       if (FAILED(hr)) {
-        return Failure(SoundFileError::Unreadable, SystemText(static_cast<uint32_t>(hr)));
+        return SoundFileFailure(SoundFileError::Unreadable, SystemText(static_cast<uint32_t>(hr)));
       }
       decodedFrames += length / (format.Channels * (format.Float ? 4u : 2u));
       MixBuffer(data, length, format, resampling ? block : mono);
       buffer->Unlock();
     }
     if (ended && EndedEarly(decodedFrames, format.Rate, statedDuration)) {
-      return Failure(SoundFileError::Damaged,
-                     "the sound ends at " + Seconds(decodedFrames * 10'000'000 / format.Rate) +
-                         " of the " + Seconds(statedDuration) + " the file states");
+      return SoundFileFailure(SoundFileError::Damaged,
+                              "the sound ends at " +
+                                  Seconds(decodedFrames * 10'000'000 / format.Rate) + " of the " +
+                                  Seconds(statedDuration) + " the file states");
     }
     if (resampling) {
       hr = resampler.Push(block, mono);
@@ -650,13 +645,14 @@ SoundFileResult Decode(IMFSourceReader* reader, size_t maxSamples) {
         hr = resampler.Drain(mono);
       }
       if (FAILED(hr)) {
-        return Failure(SoundFileError::Unreadable,
-                       "the system's resampler failed: " + SystemText(static_cast<uint32_t>(hr)));
+        return SoundFileFailure(
+            SoundFileError::Unreadable,
+            "the system's resampler failed: " + SystemText(static_cast<uint32_t>(hr)));
       }
     }
   }
   if (mono.empty()) {
-    return Failure(SoundFileError::Empty, "no sound in the file");
+    return SoundFileFailure(SoundFileError::Empty, "no sound in the file");
   }
   SoundFileResult result;
   if (mono.size() > maxSamples) {
@@ -685,7 +681,8 @@ SoundFileResult Win32SoundReader::Read(const std::string& path, size_t maxSample
     return checked;
   }
   if (!started_) {
-    return Failure(SoundFileError::Unreadable, "the system's media decoders are not available");
+    return SoundFileFailure(SoundFileError::Unreadable,
+                            "the system's media decoders are not available");
   }
   ComForThisThread com;
   Com<IMFByteStream> stream;
@@ -695,13 +692,14 @@ SoundFileResult Win32SoundReader::Read(const std::string& path, size_t maxSample
     // A Win32 error wrapped as an HRESULT keeps its meaning.
     return HRESULT_FACILITY(hr) == FACILITY_WIN32
                ? OpenFailure(static_cast<DWORD>(HRESULT_CODE(hr)))
-               : Failure(SoundFileError::Unreadable, SystemText(static_cast<uint32_t>(hr)));
+               : SoundFileFailure(SoundFileError::Unreadable,
+                                  SystemText(static_cast<uint32_t>(hr)));
   }
   Com<IMFSourceReader> reader;
   hr = Mf().CreateSourceReader(stream.Get(), nullptr, reader.Out());
   if (FAILED(hr)) {
-    return Failure(SoundFileError::NotSound,
-                   "no sound format the system knows: " + SystemText(static_cast<uint32_t>(hr)));
+    return SoundFileFailure(SoundFileError::NotSound, "no sound format the system knows: " +
+                                                          SystemText(static_cast<uint32_t>(hr)));
   }
   return Decode(reader.Get(), maxSamples);
 }

@@ -43,7 +43,7 @@ WaveCore::WaveCore(bool capture, const WAVEFORMATEX& format, WaveNotify notify,
 
 WaveResult WaveCore::Open(WaveThread& thread, int32_t deviceId, std::string& detail) {
   if (deviceId < WAVE_MAPPER) {
-    detail = "device " + std::to_string(deviceId);
+    detail = MmResultText(capture_, MMSYSERR_BADDEVICEID);
     return waveerr::BadDeviceId;
   }
   thread_ = &thread;
@@ -62,7 +62,7 @@ WaveResult WaveCore::Open(WaveThread& thread, int32_t deviceId, std::string& det
   if (!opened_.wait_for(lock, OpenTimeout, [this] { return phase_ != Phase::Opening; })) {
     // The device thread closes it should winmm open it after all.
     abandoned_ = true;
-    detail = "the sound system did not answer in time";
+    detail = "The sound system did not answer in time.";
     return waveerr::NoDevice;
   }
   if (phase_ == Phase::Failed) {
@@ -158,7 +158,7 @@ uint64_t WaveCore::BytesOf(const MMTIME& time) const {
 void WaveCore::LoseStuck() {
   std::lock_guard lock(mutex_);
   if (phase_ == Phase::Open && !abandoned_) {
-    Lose("the sound system stopped answering");
+    Lose("The sound system stopped answering.");
   }
 }
 
@@ -252,7 +252,7 @@ bool WaveCore::Service() {
   if (moved || !waiting) {
     movedAt_ = now;
   } else if (now - movedAt_ > hangLimit_) {
-    Lose(capture_ ? "the sound device stopped recording" : "the sound device stopped playing");
+    Lose(capture_ ? "The sound device stopped recording." : "The sound device stopped playing.");
   }
   return true;
 }

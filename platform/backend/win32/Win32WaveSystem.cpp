@@ -1,5 +1,6 @@
 #include "platform/backend/win32/Win32WaveSystem.h"
 
+#include "platform/backend/win32/Win32WaveErrors.h"
 #include "platform/backend/win32/Win32WaveIn.h"
 #include "platform/backend/win32/Win32WaveOut.h"
 #include "platform/backend/win32/Win32WaveThread.h"
@@ -12,10 +13,23 @@ Win32WaveSystem::Win32WaveSystem()
 
 Win32WaveSystem::~Win32WaveSystem() = default;
 
+std::string Win32WaveSystem::Text(bool capture, WaveResult code) const {
+  std::string detail = details_->Detail(capture, code);
+  return detail.empty() ? WaveResultText(code) : detail;
+}
+
+WaveResult Win32WaveSystem::CheckFormat(bool capture, const WAVEFORMATEX& format) {
+  if (IsConsistentPcm(format)) {
+    return waveerr::NoError;
+  }
+  details_->Set(capture, waveerr::BadFormat, MmResultText(capture, WAVERR_BADFORMAT));
+  return waveerr::BadFormat;
+}
+
 WaveResult Win32WaveSystem::OpenOut(std::unique_ptr<WaveOutDevice>& device, int32_t deviceId,
                                     const WAVEFORMATEX& format, WaveNotify notify) {
   device.reset();
-  if (WaveResult r = CheckPcm(false, format, *details_)) {
+  if (WaveResult r = CheckFormat(false, format)) {
     return r;
   }
   return OpenAndHandOver(
@@ -29,7 +43,7 @@ WaveResult Win32WaveSystem::OpenOut(std::unique_ptr<WaveOutDevice>& device, int3
 WaveResult Win32WaveSystem::OpenIn(std::unique_ptr<WaveInDevice>& device, int32_t deviceId,
                                    const WAVEFORMATEX& format, WaveNotify notify) {
   device.reset();
-  if (WaveResult r = CheckPcm(true, format, *details_)) {
+  if (WaveResult r = CheckFormat(true, format)) {
     return r;
   }
   return OpenAndHandOver(

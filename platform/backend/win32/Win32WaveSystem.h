@@ -29,10 +29,15 @@ class Win32WaveSystem final : public WaveSystem {
                      const WAVEFORMATEX& format, WaveNotify notify) override;
   WaveResult OpenIn(std::unique_ptr<WaveInDevice>& device, int32_t deviceId,
                     const WAVEFORMATEX& format, WaveNotify notify) override;
-  std::string OutErrorText(WaveResult code) override { return details_->Text(false, code); }
-  std::string InErrorText(WaveResult code) override { return details_->Text(true, code); }
+  std::string OutErrorText(WaveResult code) override { return Text(false, code); }
+  std::string InErrorText(WaveResult code) override { return Text(true, code); }
 
  private:
+  // winmm's own words for the last failure with `code` where it gave some, else the fixed text.
+  std::string Text(bool capture, WaveResult code) const;
+  // A format winmm would refuse is refused before asking it, in winmm's words.
+  WaveResult CheckFormat(bool capture, const WAVEFORMATEX& format);
+
   // Shared with the devices' state, which may outlive a device that winmm is still closing.
   std::shared_ptr<WaveErrorDetails> details_;
   std::unique_ptr<WaveThread> thread_;

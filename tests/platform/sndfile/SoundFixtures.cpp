@@ -1,7 +1,5 @@
 #include "tests/platform/sndfile/SoundFixtures.h"
 
-#include <stdlib.h>
-
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -11,24 +9,6 @@
 #include "tests/support/LittleEndian.h"
 
 namespace sndfile_test {
-
-TempFolder::TempFolder() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern =
-      std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/orlenvo-sndfile-XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) {
-    throw std::runtime_error("cannot make a temporary folder");
-  }
-  path_ = pattern;
-}
-
-TempFolder::~TempFolder() {
-  std::error_code ignored;
-  // A test may have taken the rights away from what it made; give them back first.
-  std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                               std::filesystem::perm_options::add, ignored);
-  std::filesystem::remove_all(path_, ignored);
-}
 
 bool Shell(const std::string& commandLine) {
   std::string output;

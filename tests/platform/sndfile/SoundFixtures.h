@@ -7,24 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/TempFolder.h"
+
 // What the sound-file tests share: a folder of their own, the tools that make the files, and
 // the measures that compare what the reader gives with a reference.
 namespace sndfile_test {
 
-// A fresh folder under TMPDIR (or /tmp), removed with everything in it at the end.
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-
-  const std::filesystem::path& Path() const { return path_; }
-  std::string File(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  std::filesystem::path path_;
-};
+using test_support::TempFolder;
 
 // Runs a shell command line; its standard error is shown only when it fails. False then.
 bool Shell(const std::string& commandLine);

@@ -11,7 +11,7 @@
 // A folder of a test's own under the system's temporary folder, removed with everything in it
 // (write permission given back first) when the test ends; and UTF-8 views of what lies in it,
 // on Linux and Windows alike.
-namespace platform::testing {
+namespace test_support {
 
 inline std::filesystem::path Utf8Path(const std::string& utf8) {
   return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
@@ -42,6 +42,12 @@ class TempFolder {
 
   // The folder as UTF-8, with '/' between its parts as the program gives paths.
   std::string Path() const { return Utf8Name(path_.generic_u8string()); }
+  // The path of `name` in it (nothing is made), and a file of that name made with `bytes`.
+  std::string File(const std::string& name) const { return Path() + "/" + name; }
+  std::string Made(const std::string& name, const std::string& bytes = "x") const {
+    std::ofstream(Utf8Path(File(name)), std::ios::binary) << bytes;
+    return File(name);
+  }
 
  private:
   std::filesystem::path path_;
@@ -67,4 +73,4 @@ inline void WriteText(const std::string& path, const std::string& text) {
   std::ofstream(Utf8Path(path), std::ios::binary) << text;
 }
 
-}  // namespace platform::testing
+}  // namespace test_support
