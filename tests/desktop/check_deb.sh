@@ -74,7 +74,8 @@ if [ -n "$entry" ] && [ -n "$metainfo" ]; then
     sed 's/<[^>]*>//g' | sort | tr '\n' ' ')
   [ -n "$entry_categories" ] || fail "the menu entry has no categories"
   [ "$entry_categories" = "$metainfo_categories" ] ||
-    fail "the menu entry's categories '$entry_categories' differ from the metadata's '$metainfo_categories'"
+    fail "the menu entry's categories '$entry_categories' are not the metadata's" \
+      "'$metainfo_categories'"
 fi
 
 # Errors and warnings fail, and so do the hardening tags, which lintian counts as information.

@@ -4,8 +4,8 @@
 # (its splash shows and close requests end it) and tells Apps & features its size; clicked
 # through, its last page starts the program; run silently, the uninstaller leaves no file, no
 # Start menu folder and no registry key behind.
-# Everything but OUT_DIR (the installer, a screenshot of the splash, the logs) lives in a
-# temporary folder that goes at the end, unless a check failed.
+# Everything but OUT_DIR (the installer, screenshots of what started, the logs) lives in a
+# temporary folder that goes at the end, unless something failed.
 #   check_installer.sh BUILD_DIR OUT_DIR WINE_RUN
 set -euo pipefail
 build=$1 out=$2 wine_run=$3
@@ -23,11 +23,11 @@ fail() {
 }
 pids=()
 finish() {
-  local pid
+  local status=$? pid
   WINEPREFIX="$work/prefix" "$wineserver" -k 2>/dev/null || true
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   wait 2>/dev/null || true
-  if [ "$failures" -eq 0 ]; then
+  if [ "$failures" -eq 0 ] && [ "$status" -eq 0 ]; then
     rm -rf "$work"
   else
     echo "kept for a look: $work"
@@ -71,14 +71,19 @@ export XDG_RUNTIME_DIR="$work/run" PULSE_RUNTIME_PATH="$work/run/pulse"
 export PULSE_SERVER="unix:$work/run/pulse/native" PULSE_COOKIE="$work/run/pulse/cookie"
 pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit --use-pid-file=no \
   --realtime=no --high-priority=no --log-target=stderr \
-  -L "module-native-protocol-unix auth-anonymous=1 auth-cookie-enabled=0 socket=$work/run/pulse/native" \
+  -L "module-native-protocol-unix auth-anonymous=1 auth-cookie-enabled=0 socket=${PULSE_SERVER#unix:}" \
   -L "module-null-sink sink_name=speakers" >"$out/pulse.log" 2>&1 &
 pids+=($!)
-wait_until 10 pactl info >/dev/null 2>&1 || { echo "FAIL: no sound server"; cat "$out/pulse.log"; exit 1; }
+wait_until 10 pactl info >/dev/null 2>&1 || {
+  echo "FAIL: no sound server"
+  cat "$out/pulse.log"
+  exit 1
+}
 
 # A home of our own too: Wine writes menu entries and settings there. The installer's shortcuts
 # would become menu entries of the Linux desktop; Wine's menu builder stays off.
-export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
+export HOME="$work/home"
+export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share"
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 export ORLENVO_WINEPREFIX="$work/prefix" WINEPREFIX="$work/prefix"
 drive_c="$work/prefix/drive_c"
@@ -137,7 +142,8 @@ folder="$drive_c/Program Files/Orlenvo"
 wine_reg query "$vendor_key\\Orlenvo" >/dev/null || fail "no $vendor_key\\Orlenvo after the install"
 
 # Apps & features: the size in KiB, as the folder holds it.
-size=$(wine_reg query "$uninstall_key" /v EstimatedSize | awk '$1 == "EstimatedSize" {print $3}' || true)
+size=$(wine_reg query "$uninstall_key" /v EstimatedSize |
+  awk '$1 == "EstimatedSize" {print $3}' || true)
 kib=$(($(cat "$folder"/* | wc -c) / 1024))
 if [ -z "$size" ]; then
   fail "the Uninstall key has no EstimatedSize"
@@ -184,8 +190,12 @@ uninstall_and_check
 # the program, the box ticked, and Finish starts it.
 timeout 120 "$wine_run" "${installers[0]}" >"$out/interactive.log" 2>&1 &
 pids+=($!)
-setup_window() { xdotool search --onlyvisible --classname '^orlenvo-.*-win64\.exe$' 2>/dev/null | head -n 1 || true; }
-program_window() { [ -n "$(xdotool search --onlyvisible --classname '^orlenvo\.exe$' 2>/dev/null)" ]; }
+setup_window() {
+  xdotool search --onlyvisible --classname '^orlenvo-.*-win64\.exe$' 2>/dev/null | head -n 1 || true
+}
+program_window() {
+  [ -n "$(xdotool search --onlyvisible --classname '^orlenvo\.exe$' 2>/dev/null)" ]
+}
 setup_shown() { [ -n "$(setup_window)" ]; }
 wait_until 60 setup_shown || fail "the installer showed no window"
 for _ in $(seq 20); do
@@ -209,4 +219,5 @@ timeout 60 "$wineserver" -w || true
 uninstall_and_check
 
 [ "$failures" -eq 0 ] || exit 1
-echo "installed ($((size)) KiB), started from the Start menu and from the last page, ended on close requests, uninstalled without a trace"
+echo "installed ($((size)) KiB), started from the Start menu and from the last page, ended on" \
+  "close requests, uninstalled without a trace"
