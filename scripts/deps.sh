@@ -1,6 +1,6 @@
 # Sourced by run.sh and test.sh: installs the Debian packages that are missing.
 BUILD_PACKAGES=(cmake g++ make pkg-config libsdl2-dev libsdl2-ttf-dev libx11-dev libpulse-dev
-  libwayland-dev libsndfile1-dev libsamplerate0-dev
+  libwayland-dev libsndfile1-dev libsamplerate0-dev libfontconfig1-dev
   fonts-dejavu-core)
 TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
   xvfb xauth xdotool x11-apps x11-utils imagemagick
@@ -8,8 +8,9 @@ TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
   espeak-ng sox
   sndfile-programs flac vorbis-tools lame opus-tools libsox-fmt-mp3
   desktop-file-utils appstream man-db dpkg-dev file)
-# The window manager, compositor and package checker that the desktop tests run.
-TEST_PACKAGES+=(openbox weston lintian)
+# The window manager, compositor and package checker that the desktop tests run, and the
+# decoration library's plugin that draws title bars where the compositor leaves them to us.
+TEST_PACKAGES+=(openbox weston lintian libdecor-0-plugin-1-cairo)
 # The Windows build (mingw-w64, posix threads), its tests under Wine and its installer; Wine's
 # media decoders run on GStreamer's base and good plugins (WAV, FLAC, MP3, Ogg Vorbis,
 # Opus, WavPack).

@@ -119,11 +119,17 @@ TEST_F(SdlDiskAudioTest, StopImmediatelyHaltsBothStreamsAtOnce) {
   EXPECT_FALSE(in->DeviceOpen());
   int fills = feed.calls;
   size_t delivered = keeper.sizes.size();
-  auto written = std::filesystem::file_size(OutFile());
+  const size_t written = ReadSamples(OutFile()).size();
   RunFor(300ms);
   EXPECT_EQ(feed.calls, fills);
   EXPECT_EQ(keeper.sizes.size(), delivered);
-  EXPECT_EQ(std::filesystem::file_size(OutFile()), written);
+  // Nothing of the stream sounds after the stop. The device is paused at once and closed on a
+  // thread of its own; until that close has run (later on a busy machine) the disk driver
+  // writes the silence of a paused device.
+  std::vector<int16_t> after = ReadSamples(OutFile());
+  ASSERT_GE(after.size(), written);
+  EXPECT_TRUE(std::all_of(after.begin() + static_cast<ptrdiff_t>(written), after.end(),
+                          [](int16_t s) { return s == 0; }));
 }
 
 TEST_F(SdlDiskAudioTest, PositionAdvancesWhileRunningAndIsZeroWhenStopped) {

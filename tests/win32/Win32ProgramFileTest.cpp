@@ -28,9 +28,22 @@ TEST(Win32ProgramFileTest, CarriesItsIconAndVersionInformation) {
   HMODULE program = LoadLibraryExW(ProgramPath().c_str(), nullptr,
                                    LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
   ASSERT_NE(program, nullptr) << "cannot open orlenvo.exe";
-  // Icon number 1, which the window class and the file manager show.
-  EXPECT_NE(FindResourceW(program, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(14)), nullptr);
-  EXPECT_NE(LoadImageW(program, MAKEINTRESOURCEW(1), IMAGE_ICON, 32, 32, 0), nullptr);
+  // One icon group, MAINICON, which the window class loads by name and the file manager shows
+  // (it takes the first group).
+  std::vector<std::wstring> groups;
+  EnumResourceNamesW(
+      program, MAKEINTRESOURCEW(14),
+      [](HMODULE, LPCWSTR, LPWSTR name, LONG_PTR found) -> BOOL {
+        auto* names = reinterpret_cast<std::vector<std::wstring>*>(found);
+        names->push_back(IS_INTRESOURCE(name)
+                             ? L"#" + std::to_wstring(reinterpret_cast<uintptr_t>(name))
+                             : std::wstring(name));
+        return TRUE;
+      },
+      reinterpret_cast<LONG_PTR>(&groups));
+  EXPECT_EQ(groups, std::vector<std::wstring>{L"MAINICON"});
+  EXPECT_NE(LoadIconW(program, L"MAINICON"), nullptr);
+  EXPECT_NE(LoadImageW(program, L"MAINICON", IMAGE_ICON, 32, 32, 0), nullptr);
   HRSRC version = FindResourceW(program, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(16));
   ASSERT_NE(version, nullptr);
   HGLOBAL loaded = LoadResource(program, version);

@@ -36,10 +36,6 @@ SdlEnvironment::SdlEnvironment(Uint32 extraSdlFlags, WaveMaker makeWave) {
   }
   // A window closed by the window manager is that window's close, never the program's quit.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-  // SDL 2.26's use of the Wayland decoration library calls back into windows already gone
-  // (a crash once a window closes); the program's windows are borderless, and a message box
-  // goes without the frame the library would draw.
-  SDL_SetHintWithPriority(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "0", SDL_HINT_DEFAULT);
   SilenceAlsaErrors();
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | extraSdlFlags) != 0) {
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {

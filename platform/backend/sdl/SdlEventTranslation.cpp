@@ -130,6 +130,15 @@ bool SdlWindowSystem::Route(EventLoop& loop, const SDL_Event& event) {
         case SDL_WINDOWEVENT_EXPOSED:
           Refresh(*w);
           break;
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          // A frame the decoration library draws on Wayland (anew as the window is shown,
+          // gains or loses the focus) shows with the window's next picture.
+          if (w->Canvas != nullptr) {
+            Refresh(*w);
+          }
+          break;
         case SDL_WINDOWEVENT_ENTER:
           if (SDL_Cursor* c = SystemCursor(w->Cursor)) {
             SDL_SetCursor(c);

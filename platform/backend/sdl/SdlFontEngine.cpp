@@ -9,10 +9,12 @@ namespace platform::sdl {
 
 namespace {
 
+// Where the DejaVu faces lie on the common distributions: looked at only when fontconfig gives
+// no face that opens.
 const char* const kFontDirs[] = {"/usr/share/fonts/truetype/dejavu/", "/usr/share/fonts/dejavu/",
                                  "/usr/share/fonts/TTF/"};
 
-const char* FaceFile(bool bold, bool italic) {
+const char* DejaVuFile(bool bold, bool italic) {
   if (bold && italic) {
     return "DejaVuSans-BoldOblique.ttf";
   }
@@ -38,6 +40,7 @@ struct SdlFontEngine::Api {
   decltype(&TTF_Init) Init;
   decltype(&TTF_Quit) Quit;
   decltype(&TTF_OpenFont) OpenFont;
+  decltype(&TTF_OpenFontIndex) OpenFontIndex;
   decltype(&TTF_CloseFont) CloseFont;
   decltype(&TTF_FontHeight) FontHeight;
   decltype(&TTF_SizeUTF8) SizeUTF8;
@@ -85,6 +88,7 @@ const SdlFontEngine::Api* SdlFontEngine::Load() {
   auto api = std::make_unique<Api>();
   if (!Find(library, "TTF_WasInit", api->WasInit) || !Find(library, "TTF_Init", api->Init) ||
       !Find(library, "TTF_Quit", api->Quit) || !Find(library, "TTF_OpenFont", api->OpenFont) ||
+      !Find(library, "TTF_OpenFontIndex", api->OpenFontIndex) ||
       !Find(library, "TTF_CloseFont", api->CloseFont) ||
       !Find(library, "TTF_FontHeight", api->FontHeight) ||
       !Find(library, "TTF_SizeUTF8", api->SizeUTF8) ||
@@ -108,21 +112,35 @@ TTF_Font* SdlFontEngine::Open(const FontSpec& font) {
   if (api == nullptr || !ready_) {
     return nullptr;
   }
-  auto key = std::make_tuple(PixelSize(font), font.Bold, font.Italic);
+  auto key = std::make_tuple(font.Name, PixelSize(font), font.Bold, font.Italic);
   auto it = fonts_.find(key);
   if (it != fonts_.end()) {
     return it->second;
   }
+  const int size = std::get<1>(key);
   TTF_Font* opened = nullptr;
+  if (std::optional<FaceFile> face = FaceFor(font)) {
+    opened = api->OpenFontIndex(face->Path.c_str(), size, face->Index);
+  }
   for (const char* dir : kFontDirs) {
-    std::string path = std::string(dir) + FaceFile(font.Bold, font.Italic);
-    opened = api->OpenFont(path.c_str(), std::get<0>(key));
     if (opened != nullptr) {
       break;
     }
+    std::string path = std::string(dir) + DejaVuFile(font.Bold, font.Italic);
+    opened = api->OpenFont(path.c_str(), size);
   }
   fonts_[key] = opened;  // a failure is remembered too: the box font stands in
   return opened;
+}
+
+std::optional<FaceFile> SdlFontEngine::FaceFor(const FontSpec& font) {
+  // One look-up for each face: the sizes of a face share its file.
+  auto key = std::make_tuple(font.Name, font.Bold, font.Italic);
+  auto it = faces_.find(key);
+  if (it == faces_.end()) {
+    it = faces_.emplace(key, fontconfig_.Find(font)).first;
+  }
+  return it->second;
 }
 
 TSize SdlFontEngine::MeasureLine(const FontSpec& font, std::string_view text) {

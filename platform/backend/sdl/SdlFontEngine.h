@@ -4,17 +4,20 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <tuple>
 
+#include "platform/backend/sdl/FontconfigFaces.h"
 #include "platform/services/FontEngine.h"
 
 namespace platform::sdl {
 
-// TrueType text through SDL2_ttf, from the DejaVu fonts: every face name maps to DejaVu Sans
-// (bold and italic to its variants). When no font file can be opened, the built-in box font
-// draws instead. A negative height is the character (em) height in pixels; a positive one the
-// cell height.
+// TrueType text through SDL2_ttf, in the face fontconfig finds for the name (a sans face when
+// the system has none of that name; bold and italic as asked). Where fontconfig gives no face
+// that opens, DejaVu Sans is looked for in the usual folders; when no font file can be opened
+// at all, the built-in box font draws instead. A negative height is the character (em) height in
+// pixels; a positive one the cell height.
 //
 // SDL2_ttf (and with it FreeType, HarfBuzz and GLib) is loaded on the first text call, not at
 // start: most runs never draw text. If the library cannot be loaded, that is reported once on
@@ -41,13 +44,16 @@ class SdlFontEngine final : public FontEngine {
   struct Api;
 
   TTF_Font* Open(const FontSpec& font);
+  std::optional<FaceFile> FaceFor(const FontSpec& font);
   const Api* Load();
 
   std::string library_;
   bool tried_ = false;
   std::unique_ptr<Api> api_;  // null until loaded, and when loading failed
   bool ready_ = false;
-  std::map<std::tuple<int, bool, bool>, TTF_Font*> fonts_;
+  FontconfigFaces fontconfig_;
+  std::map<std::tuple<std::string, bool, bool>, std::optional<FaceFile>> faces_;
+  std::map<std::tuple<std::string, int, bool, bool>, TTF_Font*> fonts_;
   int scale_ = 1;
 };
 

@@ -33,8 +33,10 @@ SdlWindowSystem::SdlWindowSystem(int scale, FontEngine* sharpText, int surfaceSc
     surfaceScale_ = surfaceScale;
   }
   pointScale_ = scale_ / surfaceScale_;
-  // Wayland has no shaped windows, and SDL no window surface there but through a renderer.
-  if (!Wayland()) {
+  // Wayland has no shaped windows: the parts outside the shape are transparent instead.
+  if (Wayland()) {
+    TransparentCanvas::PrepareTransparentWindows();
+  } else {
     KeepShapedWindowsShaped();
   }
   // A press on a window that has no focus yet is still a press.
@@ -48,6 +50,9 @@ SdlWindowSystem::SdlWindowSystem(int scale, FontEngine* sharpText, int surfaceSc
 SdlWindowSystem::~SdlWindowSystem() {
   for (auto& [id, window] : windows_) {
     Close(window);
+  }
+  for (SDL_Window* window : retired_) {
+    SDL_DestroyWindow(window);
   }
   SDL_SetCursor(SDL_GetDefaultCursor());
   for (auto& [shape, cursor] : cursors_) {
@@ -79,6 +84,11 @@ SDL_Window* SdlWindowSystem::NativeHandle(NativeWindowId window) const {
 
 bool SdlWindowSystem::Open(Window& w) {
   Uint32 flags = SDL_WINDOW_HIDDEN;
+  if (Wayland()) {
+    // Made for GL from the start: SDL would make the window again for the renderer (and the
+    // decoration library then draws over a window that is gone).
+    flags |= SDL_WINDOW_OPENGL;
+  }
   if (NativeHandle(w.Owner) != nullptr) {
     flags |= SDL_WINDOW_SKIP_TASKBAR;  // the owner's entry stands for it
   }
@@ -103,20 +113,31 @@ bool SdlWindowSystem::Open(Window& w) {
                                 w.Height * scale_, flags | SDL_WINDOW_BORDERLESS);
   } else {
     w.Shaped = false;
-    w.Handle = SDL_CreateWindow(w.Title.c_str(), w.Left * scale_, w.Top * scale_, w.Width * scale_,
-                                w.Height * scale_, flags);
+    // On Wayland above scale 1 a window with a frame is sized in the compositor's points, and
+    // SDL gives it pixels to match: the decoration library draws its frame to the size SDL
+    // holds, which must be the one the compositor shows.
+    w.Dense = Wayland() && surfaceScale_ > 1;
+    if (w.Dense) {
+      flags |= SDL_WINDOW_ALLOW_HIGHDPI;
+    }
+    const int units = SdlUnits(w);
+    w.Handle = SDL_CreateWindow(w.Title.c_str(), w.Left * units, w.Top * units, w.Width * units,
+                                w.Height * units, flags);
   }
   if (w.Handle == nullptr) {
     return false;
   }
   w.SdlId = SDL_GetWindowID(w.Handle);
-  if (surfaceScale_ > 1) {
+  if (Wayland()) {
+    w.Canvas = TransparentCanvas::Make(w.Handle, w.Width * scale_, w.Height * scale_);
+  }
+  if (surfaceScale_ > 1 && !w.Dense) {
     SetWaylandBufferScale(w.Handle, surfaceScale_);
   }
   ApplyOwner(w);
   ApplyMoveHitTest(w);
   ApplyShape(w);
-  SDL_SetWindowPosition(w.Handle, w.Left * scale_, w.Top * scale_);
+  SDL_SetWindowPosition(w.Handle, w.Left * SdlUnits(w), w.Top * SdlUnits(w));
   ApplyIcon(w);
   if (w.Visible) {
     SDL_ShowWindow(w.Handle);
@@ -125,10 +146,20 @@ bool SdlWindowSystem::Open(Window& w) {
 }
 
 void SdlWindowSystem::Close(Window& w) {
-  if (w.Handle != nullptr) {
-    SDL_DestroyWindow(w.Handle);
-    w.Handle = nullptr;
+  w.Canvas.reset();  // its renderer goes before the window
+  if (w.Handle == nullptr) {
+    return;
   }
+  if (Wayland()) {
+    // SDL 2.26 with the Wayland decoration library calls back into a window after destroying
+    // it (a crash once a window has closed). Hidden, the window it calls back into still is;
+    // they all go with the window system.
+    SDL_HideWindow(w.Handle);
+    retired_.push_back(w.Handle);
+  } else {
+    SDL_DestroyWindow(w.Handle);
+  }
+  w.Handle = nullptr;
 }
 
 NativeWindowId SdlWindowSystem::CreateWindow(const WindowParams& params) {
@@ -161,8 +192,8 @@ void SdlWindowSystem::DestroyWindow(NativeWindowId window) {
 }
 
 bool SdlWindowSystem::Blit(Window& w, const PixelBuffer& source, const TRect& area) {
-  SDL_Surface* target = SDL_GetWindowSurface(w.Handle);
-  if (target == nullptr) {
+  SDL_Surface* target = w.Canvas == nullptr ? SDL_GetWindowSurface(w.Handle) : nullptr;
+  if (target == nullptr && w.Canvas == nullptr) {
     return false;
   }
   TRect clip = Intersect(area, source.BoundsRect());
@@ -176,6 +207,12 @@ bool SdlWindowSystem::Blit(Window& w, const PixelBuffer& source, const TRect& ar
     scaled = ScaledArea(source, clip, scale_, sharpText_);
     image = &scaled;
     part = scaled.BoundsRect();
+  }
+  if (w.Canvas != nullptr) {
+    TRect shown = ScaledRect(clip, scale_);
+    w.Canvas->Draw(*image, part, shown.Left, shown.Top);
+    w.Canvas->Present();
+    return true;
   }
   // SDL only reads through the surface it is given.
   SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(image->Data()),
@@ -203,11 +240,24 @@ void SdlWindowSystem::Refresh(Window& w) {
     }
     return;
   }
+  if (w.Canvas != nullptr) {
+    w.Canvas->Present();
+    return;
+  }
   SDL_UpdateWindowSurface(w.Handle);
 }
 
 void SdlWindowSystem::KeepImage(Window& w) {
   if (w.Handle == nullptr || !w.Pending.IsEmpty()) {
+    return;
+  }
+  if (w.Canvas != nullptr) {
+    w.Pending = PixelBuffer(w.Width, w.Height);
+    for (int y = 0; y < w.Height; ++y) {
+      for (int x = 0; x < w.Width; ++x) {
+        w.Pending.Set(x, y, w.Canvas->Image().At(x * scale_, y * scale_));
+      }
+    }
     return;
   }
   SDL_Surface* surface = SDL_GetWindowSurface(w.Handle);
@@ -248,7 +298,36 @@ void SdlWindowSystem::Present(NativeWindowId window, const PixelBuffer& pixels, 
   Refresh(*w);
 }
 
+void SdlWindowSystem::ApplyWaylandShape(Window& w) {
+  std::vector<TRect> shape;
+  if (w.Borderless) {
+    for (const TRect& r : w.Shape) {
+      TRect part = Intersect(r, Bounds(0, 0, w.Width, w.Height));
+      if (!part.IsEmpty()) {
+        shape.push_back(part);
+      }
+    }
+    if (!w.Shape.empty() && shape.empty()) {
+      shape.push_back(TRect{});  // a shape that leaves nothing: nothing shows
+    }
+  }
+  w.Canvas->SetShape(ScaledRects(shape, scale_));
+  if (!inputRegionTried_) {
+    inputRegionTried_ = true;
+    inputRegion_ = WaylandInputRegion::Bind(w.Handle);
+  }
+  if (inputRegion_ != nullptr) {
+    // The surface counts in points, pointScale_ to each of the program's pixels.
+    inputRegion_->Set(w.Handle, ScaledRects(shape, pointScale_));
+  }
+}
+
 void SdlWindowSystem::ApplyShape(Window& w) {
+  if (w.Canvas != nullptr && w.Handle != nullptr) {
+    ApplyWaylandShape(w);
+    Refresh(w);  // the new parts show, and the surface's commit takes the input region
+    return;
+  }
   if (!w.Shaped || w.Handle == nullptr) {
     return;
   }
@@ -318,7 +397,7 @@ void SdlWindowSystem::Move(NativeWindowId window, int left, int top) {
     w->Left = left;
     w->Top = top;
     if (w->Handle != nullptr) {
-      SDL_SetWindowPosition(w->Handle, left * scale_, top * scale_);
+      SDL_SetWindowPosition(w->Handle, left * SdlUnits(*w), top * SdlUnits(*w));
     }
   }
 }
@@ -334,7 +413,10 @@ void SdlWindowSystem::Resize(NativeWindowId window, int width, int height) {
     return;
   }
   KeepImage(*w);  // a new size gives the window a new, blank surface
-  SDL_SetWindowSize(w->Handle, w->Width * scale_, w->Height * scale_);
+  SDL_SetWindowSize(w->Handle, w->Width * SdlUnits(*w), w->Height * SdlUnits(*w));
+  if (w->Canvas != nullptr && !w->Canvas->Resize(w->Width * scale_, w->Height * scale_)) {
+    w->Canvas.reset();  // the window surface, as a window without one
+  }
   w->Pending.Resize(w->Width, w->Height);
   ApplyShape(*w);
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/backend/sdl/TransparentCanvas.h"
+#include "platform/backend/sdl/WaylandInputRegion.h"
 #include "platform/services/EventLoop.h"
 #include "platform/services/FontEngine.h"
 #include "platform/services/WindowSystem.h"
@@ -19,8 +21,9 @@ namespace platform::sdl {
 // shape can be set on them at any time; a shape on a bordered window is ignored.
 // Construct after SDL_Init(SDL_INIT_VIDEO) and before any window exists: the constructor calls
 // KeepShapedWindowsShaped (SdlHints.h), without which shaped windows lose their shape
-// (not on Wayland, which shapes no windows and where SDL presents only through a renderer:
-// there a borderless window shows its whole rectangle).
+// (not on Wayland, which shapes no windows: there each window presents through a renderer of
+// its own onto a surface with alpha, transparent outside the shape, and only the shape takes
+// the pointer).
 // Events reach it through Route (install it on the loop driver, see SdlEnvironment), which
 // SdlEventTranslation.cpp holds.
 //
@@ -81,7 +84,13 @@ class SdlWindowSystem final : public WindowSystem {
     // shown, or while it is made again); shown and let go once there is one. Otherwise the
     // window surface itself keeps the image for exposes.
     PixelBuffer Pending;
+    // On Wayland: the image, drawn through a renderer with alpha so that what lies outside the
+    // shape of a borderless window is transparent. Null elsewhere, or where SDL gives none.
+    std::unique_ptr<TransparentCanvas> Canvas;
+    bool Dense = false;  // sized in the compositor's points, SDL's pixels finer (Wayland)
   };
+  // SDL's units for the window's size and place, to each of the program's pixels.
+  int SdlUnits(const Window& w) const { return w.Dense ? pointScale_ : scale_; }
   static bool Wayland();  // SDL shows its windows through Wayland
   Window* Get(NativeWindowId window);
   Window* FindSdl(Uint32 sdlId, NativeWindowId* id);
@@ -90,6 +99,7 @@ class SdlWindowSystem final : public WindowSystem {
   bool Open(Window& window);
   void Close(Window& window);
   void ApplyShape(Window& window);
+  void ApplyWaylandShape(Window& window);
   void ApplyIcon(Window& window);
   void ApplyOwner(Window& window);
   void ApplyMoveHitTest(Window& window);
@@ -111,6 +121,11 @@ class SdlWindowSystem final : public WindowSystem {
   std::map<NativeWindowId, Window> windows_;
   NativeWindowId nextId_ = 1;
   std::map<int, SDL_Cursor*> cursors_;
+  // Bound on the first Wayland shape; stays null where the compositor gives none.
+  std::unique_ptr<WaylandInputRegion> inputRegion_;
+  bool inputRegionTried_ = false;
+  // On Wayland, windows closed while the program runs: hidden, and destroyed only at the end.
+  std::vector<SDL_Window*> retired_;
   NativeWindowId pressed_ = 0;             // the window that got the last press, for double clicks
   std::vector<std::string> droppedPaths_;  // the files of the drop under way
 };

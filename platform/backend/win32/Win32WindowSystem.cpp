@@ -32,6 +32,8 @@ struct Win32WindowSystem::Window {
   HICON BigIcon = nullptr;
   HICON SmallIcon = nullptr;
   bool Minimized = false;
+  // Until then (GetTickCount64) a focus taken away from the window just shown is taken back.
+  ULONGLONG ClaimFocusUntil = 0;
   bool TrackingLeave = false;
   UINT_PTR MoveTimer = 0;
   std::set<uintptr_t> KeysDown;  // as posted: each gets its WM_KEYUP
@@ -48,6 +50,25 @@ constexpr const wchar_t* kWindowClass = L"OrlenvoWindow";
 // While the system runs a move or size loop of its own (a dialog's caption dragged), this timer
 // keeps the program's loop going, so its ticks and device notifications are not held up.
 constexpr UINT_PTR kMoveLoopTimer = 1;
+// Posted to a window just shown, to ask for the keyboard again once what is queued is done.
+// Where the window shown follows one that closed (the splash, a box), a window manager may hand
+// the keyboard to a window of its own in that moment; a request dated before that counts for
+// nothing (the X server drops it), so the keys would go nowhere. With kFocusRenew it asks
+// anew while it still has the focus; with kFocusRegain it takes back what another program
+// took.
+constexpr UINT kAskForFocus = WM_APP + 1;
+constexpr WPARAM kFocusRenew = 0;
+constexpr WPARAM kFocusRegain = 1;
+// How long after showing that may happen; a key or a click at the window ends it sooner.
+constexpr ULONGLONG kFocusClaimMs = 2000;
+
+// Whether a window of this program is the one the user works with.
+bool ProgramIsForeground() {
+  DWORD process = 0;
+  HWND foreground = GetForegroundWindow();
+  return foreground != nullptr && GetWindowThreadProcessId(foreground, &process) != 0 &&
+         process == GetCurrentProcessId();
+}
 
 LRESULT CALLBACK WindowProcedure(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_NCCREATE) {
@@ -73,8 +94,8 @@ ATOM RegisterWindowClass() {
     windowClass.style = CS_DBLCLKS;
     windowClass.lpfnWndProc = &WindowProcedure;
     windowClass.hInstance = GetModuleHandleW(nullptr);
-    // The program's own icon resource, where the program has one (orlenvo.exe: number 1).
-    windowClass.hIcon = LoadIconW(windowClass.hInstance, MAKEINTRESOURCEW(1));
+    // The program's own icon resource, where the program has one (orlenvo.exe does).
+    windowClass.hIcon = LoadIconW(windowClass.hInstance, L"MAINICON");
     windowClass.hCursor = nullptr;  // WM_SETCURSOR sets each window's own
     windowClass.lpszClassName = kWindowClass;
     return RegisterClassExW(&windowClass);
@@ -485,8 +506,12 @@ void Win32WindowSystem::Resize(NativeWindowId window, int width, int height) {
 void Win32WindowSystem::Show(NativeWindowId window) {
   if (Window* w = Get(window)) {
     w->Minimized = false;
+    w->ClaimFocusUntil = GetTickCount64() + kFocusClaimMs;
     SetWindowPos(w->Handle, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+    // The keyboard goes to the window shown at once: the program's keys work from the start.
     SetForegroundWindow(w->Handle);
+    SetFocus(w->Handle);
+    PostMessageW(w->Handle, kAskForFocus, kFocusRenew, 0);
     UpdateWindow(w->Handle);
   }
 }
@@ -595,6 +620,7 @@ void Win32WindowSystem::SetScale(int scale) {
 }
 
 void Win32WindowSystem::KeyDown(Window& w, uintptr_t virtualKey, intptr_t lParam) {
+  w.ClaimFocusUntil = 0;
   const uintptr_t key = KeyOf(virtualKey);
   intptr_t flags = ModifierFlags();
   // Bit 30: the key was down before this message, so it repeats.
@@ -736,6 +762,9 @@ intptr_t Win32WindowSystem::Handle(Window& w, unsigned msg, uintptr_t wParam, in
       bool press = msg == sys::WM_LBUTTONDOWN || msg == sys::WM_RBUTTONDOWN ||
                    msg == sys::WM_MBUTTONDOWN || msg == sys::WM_LBUTTONDBLCLK ||
                    msg == sys::WM_RBUTTONDBLCLK || msg == sys::WM_MBUTTONDBLCLK;
+      if (press) {
+        w.ClaimFocusUntil = 0;  // the user is at the window: where the focus goes is theirs
+      }
       bool release =
           msg == sys::WM_LBUTTONUP || msg == sys::WM_RBUTTONUP || msg == sys::WM_MBUTTONUP;
       // The window that got the press hears the pointer until every button is up.
@@ -780,6 +809,25 @@ intptr_t Win32WindowSystem::Handle(Window& w, unsigned msg, uintptr_t wParam, in
     case WM_KILLFOCUS:
       ReleaseKeys(w);
       break;
+    case WM_ACTIVATEAPP:
+      // The program lost the keyboard to another one just after this window was shown, before
+      // the user acted on it: taken back, once, when this deactivation is done.
+      if (wParam == FALSE && IsWindowVisible(hwnd) && GetTickCount64() < w.ClaimFocusUntil) {
+        w.ClaimFocusUntil = 0;
+        PostMessageW(hwnd, kAskForFocus, kFocusRegain, 0);
+      }
+      break;
+    case kAskForFocus:
+      if (IsWindowVisible(hwnd) &&
+          (wParam == kFocusRegain ? !ProgramIsForeground()
+                                  : w.ClaimFocusUntil != 0 && GetFocus() == hwnd)) {
+        SetForegroundWindow(hwnd);
+        // Given up and taken again, so that the system asks for the keyboard at this
+        // message's time.
+        SetFocus(nullptr);
+        SetFocus(hwnd);
+      }
+      return 0;
     case sys::WM_DROPFILES:
       Drop(w, wParam);
       return 0;
