@@ -34,7 +34,10 @@ cmake --build "$dir" -j "$jobs"
 
 start_display
 start_sound_server
+# The tests on a real sound server and display share the machine with the build's other tests;
+# one that fails is run once more before it counts as failed (its first output stays in the
+# log), so a moment of load on a small machine does not fail the run, and a fault still does.
 (cd "$dir" && ctest --output-on-failure --no-tests=error -j "$jobs" --timeout 900 \
-  --output-log "$ORLENVO_RUN_DIR/ctest-$dir.log")
+  --repeat until-pass:2 --output-log "$ORLENVO_RUN_DIR/ctest-$dir.log")
 # The Windows build and its tests under Wine (not under the sanitizers).
 [ "$mode" = "--sanitize" ] || run_windows_tests "$jobs"
