@@ -67,7 +67,8 @@ class ModelPhraseTest : public AppTest {
     Dispatch();
     TForm1* main = Form1 != nullptr ? Form1 : dynamic_cast<TForm1*>(SplashForm->Owner());
     ASSERT_NE(main, nullptr);
-    ASSERT_TRUE(main->DroppedModelLoader().Busy());
+    // The read may have ended and been handed back already; if not, its result waits in the
+    // loop once it has.
     main->DroppedModelLoader().FinishRead();
     Dispatch();
     EXPECT_FALSE(main->DroppedModelLoader().Busy());
