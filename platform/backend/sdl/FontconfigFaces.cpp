@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "platform/backend/sdl/LoadedEntry.h"
+
 namespace platform::sdl {
 
 // The entry points used, looked up in the library once it is loaded.
@@ -24,12 +26,6 @@ struct FontconfigFaces::Api {
 };
 
 namespace {
-
-template <typename F>
-bool Entry(void* library, const char* name, F& entry) {
-  entry = reinterpret_cast<F>(SDL_LoadFunction(library, name));
-  return entry != nullptr;
-}
 
 const FcChar8* Chars(const char* text) {
   return reinterpret_cast<const FcChar8*>(text);
@@ -56,17 +52,17 @@ const FontconfigFaces::Api* FontconfigFaces::Load() {
     return nullptr;
   }
   auto api = std::make_unique<Api>();
-  if (!Entry(library, "FcInitLoadConfigAndFonts", api->InitLoadConfigAndFonts) ||
-      !Entry(library, "FcConfigDestroy", api->ConfigDestroy) ||
-      !Entry(library, "FcPatternCreate", api->PatternCreate) ||
-      !Entry(library, "FcPatternDestroy", api->PatternDestroy) ||
-      !Entry(library, "FcPatternAddString", api->PatternAddString) ||
-      !Entry(library, "FcPatternAddInteger", api->PatternAddInteger) ||
-      !Entry(library, "FcPatternGetString", api->PatternGetString) ||
-      !Entry(library, "FcPatternGetInteger", api->PatternGetInteger) ||
-      !Entry(library, "FcConfigSubstitute", api->ConfigSubstitute) ||
-      !Entry(library, "FcDefaultSubstitute", api->DefaultSubstitute) ||
-      !Entry(library, "FcFontMatch", api->FontMatch)) {
+  if (!LoadEntry(library, "FcInitLoadConfigAndFonts", api->InitLoadConfigAndFonts) ||
+      !LoadEntry(library, "FcConfigDestroy", api->ConfigDestroy) ||
+      !LoadEntry(library, "FcPatternCreate", api->PatternCreate) ||
+      !LoadEntry(library, "FcPatternDestroy", api->PatternDestroy) ||
+      !LoadEntry(library, "FcPatternAddString", api->PatternAddString) ||
+      !LoadEntry(library, "FcPatternAddInteger", api->PatternAddInteger) ||
+      !LoadEntry(library, "FcPatternGetString", api->PatternGetString) ||
+      !LoadEntry(library, "FcPatternGetInteger", api->PatternGetInteger) ||
+      !LoadEntry(library, "FcConfigSubstitute", api->ConfigSubstitute) ||
+      !LoadEntry(library, "FcDefaultSubstitute", api->DefaultSubstitute) ||
+      !LoadEntry(library, "FcFontMatch", api->FontMatch)) {
     std::fprintf(stderr,
                  "orlenvo: %s lacks an entry point (%s); fonts are looked for in fixed "
                  "folders\n",

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/backend/sdl/LoadedEntry.h"
+
 namespace platform::sdl {
 
 namespace {
@@ -47,16 +49,6 @@ struct SdlFontEngine::Api {
   decltype(&TTF_RenderUTF8_Blended) RenderUTF8_Blended;
 };
 
-namespace {
-
-template <typename F>
-bool Find(void* library, const char* name, F& entry) {
-  entry = reinterpret_cast<F>(SDL_LoadFunction(library, name));
-  return entry != nullptr;
-}
-
-}  // namespace
-
 SdlFontEngine::SdlFontEngine(const char* library) : library_(library) {}
 
 SdlFontEngine::~SdlFontEngine() {
@@ -86,13 +78,14 @@ const SdlFontEngine::Api* SdlFontEngine::Load() {
     return nullptr;
   }
   auto api = std::make_unique<Api>();
-  if (!Find(library, "TTF_WasInit", api->WasInit) || !Find(library, "TTF_Init", api->Init) ||
-      !Find(library, "TTF_Quit", api->Quit) || !Find(library, "TTF_OpenFont", api->OpenFont) ||
-      !Find(library, "TTF_OpenFontIndex", api->OpenFontIndex) ||
-      !Find(library, "TTF_CloseFont", api->CloseFont) ||
-      !Find(library, "TTF_FontHeight", api->FontHeight) ||
-      !Find(library, "TTF_SizeUTF8", api->SizeUTF8) ||
-      !Find(library, "TTF_RenderUTF8_Blended", api->RenderUTF8_Blended)) {
+  if (!LoadEntry(library, "TTF_WasInit", api->WasInit) ||
+      !LoadEntry(library, "TTF_Init", api->Init) || !LoadEntry(library, "TTF_Quit", api->Quit) ||
+      !LoadEntry(library, "TTF_OpenFont", api->OpenFont) ||
+      !LoadEntry(library, "TTF_OpenFontIndex", api->OpenFontIndex) ||
+      !LoadEntry(library, "TTF_CloseFont", api->CloseFont) ||
+      !LoadEntry(library, "TTF_FontHeight", api->FontHeight) ||
+      !LoadEntry(library, "TTF_SizeUTF8", api->SizeUTF8) ||
+      !LoadEntry(library, "TTF_RenderUTF8_Blended", api->RenderUTF8_Blended)) {
     std::fprintf(stderr, "orlenvo: %s lacks an entry point (%s); text is drawn in the box font\n",
                  library_.c_str(), SDL_GetError());
     SDL_UnloadObject(library);
