@@ -48,8 +48,6 @@ using test_support::Succeeds;
 
 constexpr int kRate = 22050;
 constexpr int kPeak = 30000;
-const platform::TRect kPlayButton = platform::Bounds(8, 59, 105, 52);
-const platform::TRect kRecButton = platform::Bounds(8, 112, 103, 50);
 constexpr const char* kModelWords = "Practice makes perfect";
 constexpr const char* kTakeWords = "Say it again, slowly, and listen.";
 constexpr const char* kStaysAsItWas = "The model phrase stays as it was.";

@@ -48,8 +48,6 @@ constexpr int kRate = 22050;
 constexpr int kPeak = 30000;
 // Wine's stream to the server settles in its first 20 ms: those samples are not compared.
 constexpr size_t kPlaybackSettles = 441;
-const platform::TRect kPlayButton = platform::Bounds(8, 59, 105, 52);
-const platform::TRect kRecButton = platform::Bounds(8, 112, 103, 50);
 constexpr const char* kModelWords = "Practice makes perfect";
 constexpr const char* kTakeWords = "Say it again, slowly, and listen.";
 constexpr const char* kStaysAsItWas = "The model phrase stays as it was.";
@@ -174,13 +172,13 @@ class WineModelEndToEndTest : public EndToEndTest {
   }
 
   // A Windows program of the build run in the run's prefix, as a shell command line.
-  std::string InWine(const fs::path& windowsProgram, const std::string& args) {
+  std::string InWine(const fs::path& exe, const std::string& args) {
     std::string line;
     for (const auto& [name, value] : environment) {
       line += name + "=" + Quoted(value) + " ";
     }
     return line + Quoted(ORLENVO_SOURCE_DIR "/cmake/wine-run.sh") + " " +
-           Quoted(windowsProgram.string()) + " " + args;
+           Quoted(exe.string()) + " " + args;
   }
 
   // A Unix path as the program sees it: on Wine's Z: drive, the root.
