@@ -3,7 +3,7 @@
 #include <string>
 
 #include "audio/AudioOut.h"
-#include "platform/components/Graphics.h"
+#include "platform/components/Colors.h"
 
 // What the files of the main window share: the text of a failed playback and the trace's
 // colours.

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "platform/components/Controls.h"
-#include "platform/components/Graphics.h"
+#include "platform/components/Picture.h"
 #include "platform/services/EventLoop.h"
 
 namespace platform {
