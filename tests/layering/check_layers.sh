@@ -68,7 +68,8 @@ for d in */; do
   fi
 done
 
-find "${dirs[@]}" -type f \( "${source_names[@]}" \) -print | LC_ALL=C awk \
+# Links too: a linked source is compiled like any other.
+find "${dirs[@]}" \( -type f -o -type l \) \( "${source_names[@]}" \) -print | LC_ALL=C awk \
   -v std_list="$std_headers" -v top_list="$top_dirs" -v unknown_list="$unknown_dirs" '
 function normalise(path,    n, parts, out, m, i) {
   n = split(path, parts, "/")

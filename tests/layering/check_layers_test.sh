@@ -157,6 +157,15 @@ for c in "${cases[@]}"; do
   fi
 done
 
+# A linked source is read through its link.
+tree="$work/linked"
+make_clean_tree "$tree"
+printf '#include <SDL.h>\n' >"$tree/tools/Sdl.cpp"
+ln -s ../tools/Sdl.cpp "$tree/audio/Linked.cpp"
+if out=$("$check" "$tree" 2>&1) || [[ "$out" != *"audio/Linked.cpp:"* ]]; then
+  fail "a linked source with a system header passes: $out"
+fi
+
 if [ "$failures" -gt 0 ]; then
   exit 1
 fi
