@@ -98,6 +98,11 @@ class ModelEndToEndFixture : public EndToEndTest {
   // Off, and the program ends.
   void Quit();
 
+  // A file's path as the program takes it in its arguments.
+  std::string ProgramPath(const fs::path& path) const {
+    return target.Windows ? WindowsPath(path) : path.string();
+  }
+
   // Under Wine: a Windows program of the build run in the run's prefix, as a shell command
   // line; a Unix path as the program sees it (on Wine's Z: drive, the root), and the Unix path
   // behind a Windows path of the prefix.

@@ -38,45 +38,7 @@ class ModelEndToEndTest : public ModelEndToEndFixture {
   ModelEndToEndTest() : ModelEndToEndFixture(kLinux) {}
 };
 
-// ---- A model phrase given by argument ----
-
-struct FormatCase {
-  const char* Format;
-  const char* SplashKey;  // what ends the splash once the model was heard
-};
-void PrintTo(const FormatCase& c, std::ostream* out) {
-  *out << c.Format << ", the splash ended by " << c.SplashKey;
-}
-
-class ModelFormatTest : public ModelEndToEndTest,
-                        public ::testing::WithParamInterface<FormatCase> {};
-
-TEST_P(ModelFormatTest, PlaysUnderTheSplashLevelledAndWhole) {
-  std::vector<int16_t> reference;
-  fs::path file = ModelFile(GetParam().Format, &reference);
-  ASSERT_FALSE(reference.empty());
-  Clock::time_point launched = Clock::now();
-  Launch({file.string()}, {}, "", true);
-
-  ASSERT_TRUE(WaitFor([&] { return recorder->FirstNonZeroAfter(launched).has_value(); }, 20s));
-  ASSERT_TRUE(WaitFor([&] { return SplashShown(); }, 5s)) << "no splash while the model plays";
-  SaveShot(std::string("model-") + GetParam().Format + "-splash.png");
-  EXPECT_FALSE(MainWindowShown());
-  ExpectModel(HeardAfter(launched), reference,
-              std::string("the ") + GetParam().Format + " model under the splash");
-
-  KeyOnSplash(GetParam().SplashKey);
-  EXPECT_TRUE(WaitFor([&] { return MainWindowShown(); }, 5s))
-      << GetParam().SplashKey << " does not end the splash";
-  ClickOff();
-  EXPECT_EQ(WaitForExit(10s), 0);
-}
-
-INSTANTIATE_TEST_SUITE_P(Model, ModelFormatTest,
-                         ::testing::Values(FormatCase{"wav", "Return"}, FormatCase{"flac", "space"},
-                                           FormatCase{"ogg", "Escape"},
-                                           FormatCase{"mp3", "Return"}),
-                         [](const auto& test) { return std::string(test.param.Format); });
+// ---- A model phrase given by argument (its formats: ModelFormatEndToEndTest.cpp) ----
 
 TEST_F(ModelEndToEndTest, AfterRiravPlayPlaysTheModelAndMPlaysItAfterATake) {
   std::vector<int16_t> reference;

@@ -97,7 +97,7 @@ TEST_P(ServerEndToEndTest, OnAHungSoundServerStopAnswersAtOnceAndARunningTakeIsR
   EXPECT_EQ(WaitForExit(Limit(10s)), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(On, ServerEndToEndTest, ::testing::Values(kLinux, kWine),
-                         [](const auto& test) { return std::string(test.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Linux, ServerEndToEndTest, ::testing::Values(kLinux));
+INSTANTIATE_TEST_SUITE_P(Wine, ServerEndToEndTest, ::testing::Values(kWine));
 
 }  // namespace

@@ -43,33 +43,6 @@ class WineModelEndToEndTest : public ModelEndToEndFixture {
   WineModelEndToEndTest() : ModelEndToEndFixture(kWine) {}
 };
 
-// ---- A model phrase given by argument ----
-
-class WineModelFormatTest : public WineModelEndToEndTest,
-                            public ::testing::WithParamInterface<const char*> {};
-
-TEST_P(WineModelFormatTest, PlaysUnderTheSplashLevelledAndWhole) {
-  const std::string format = GetParam();
-  std::vector<int16_t> reference;
-  fs::path file = ModelFile(format, &reference);
-  ASSERT_FALSE(reference.empty());
-  Clock::time_point launched = Clock::now();
-  // The first start makes the prefix: Wine takes its time.
-  Launch({WindowsPath(file)}, {}, "", true);
-  ASSERT_TRUE(WaitFor([&] { return recorder->FirstNonZeroAfter(launched).has_value(); }, 90s));
-  ASSERT_TRUE(WaitFor([&] { return SplashShown(); }, 10s)) << "no splash while the model plays";
-  SaveShot("model-" + format + "-splash.png");
-  EXPECT_FALSE(MainWindowShown());
-  ExpectModel(HeardAfter(launched), reference, "under Wine the " + format + " model");
-
-  KeyOnSplash("Return");
-  EXPECT_TRUE(WaitFor([&] { return MainWindowShown(); }, 10s)) << "Return does not end it";
-  Quit();
-}
-
-INSTANTIATE_TEST_SUITE_P(Wine, WineModelFormatTest, ::testing::Values("wav", "flac", "mp3"),
-                         [](const auto& test) { return std::string(test.param); });
-
 // ---- Keys ----
 
 TEST_F(WineModelEndToEndTest, KeysAloneRecordStopAndPlayAndMPlaysTheModelAfterTheTake) {
