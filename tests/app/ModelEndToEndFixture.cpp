@@ -481,6 +481,17 @@ void ModelEndToEndFixture::Quit() {
   EXPECT_EQ(WaitForExit(Limit(10s)), 0);
 }
 
+fs::path ModelEndToEndFixture::MusicFolder(std::string& named) {
+  if (!target.Windows) {
+    named = music.string();
+    return music;
+  }
+  // The known folder as the program finds it, and where that is in the prefix.
+  named = Trimmed(CommandOutput(InWine(probe, "music")));
+  music = UnixPath(named);
+  return music;
+}
+
 std::string ModelEndToEndFixture::InWine(const fs::path& exe, const std::string& args) {
   std::string line;
   for (const auto& [name, value] : environment) {

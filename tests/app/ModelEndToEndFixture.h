@@ -98,6 +98,9 @@ class ModelEndToEndFixture : public EndToEndTest {
   // Off, and the program ends.
   void Quit();
 
+  // The user's music folder on this side, and in `named` as the program names it; empty when
+  // it cannot be found.
+  fs::path MusicFolder(std::string& named);
   // A file's path as the program takes it in its arguments.
   std::string ProgramPath(const fs::path& path) const {
     return target.Windows ? WindowsPath(path) : path.string();

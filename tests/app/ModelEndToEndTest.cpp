@@ -224,59 +224,7 @@ TEST_F(ModelEndToEndTest, KeysAloneRecordStopAndPlayTheTakeThatWasSaid) {
 
 // ---- The kept take ----
 
-TEST_F(ModelEndToEndTest, CtrlSKeepsTheTakeAsHeardInTheMusicFolder) {
-  Launch({"Rirav"}, {}, "", true);
-  ASSERT_TRUE(WaitFor([&] { return MainWindowShown(); }, 10s));
-  std::vector<int16_t> feed = StartFeed();
-  RecordByKeys(2.0, "s");
-  feeder.reset();
-  ASSERT_TRUE(recorder->WaitForSilence(300ms, 5s));
-  Clock::time_point pressed = Clock::now();
-  KeyOnMain("space");
-  std::vector<int16_t> heard = HeardAfter(pressed);
-  ASSERT_GE(MatchLevelledFeed(heard, feed), 5);
-  ASSERT_TRUE(WaitFor([&] { return PlayUp(); }, 5s));
-
-  KeyOnMain("ctrl+s");
-  fs::path folder = music / "Orlenvo";
-  std::vector<fs::path> files;
-  ASSERT_TRUE(WaitFor(
-      [&] {
-        files.clear();
-        std::error_code error;
-        for (const auto& entry : fs::directory_iterator(folder, error)) {
-          files.push_back(entry.path());
-        }
-        return !files.empty();
-      },
-      5s))
-      << "nothing in " << folder;
-  ASSERT_EQ(files.size(), 1u);
-  std::string name = files[0].filename().string();
-  EXPECT_TRUE(
-      std::regex_match(name, std::regex(R"(Orlenvo \d{4}-\d{2}-\d{2} \d{2}-\d{2}-\d{2}\.wav)")))
-      << name;
-  std::string told = "The take was kept as " + files[0].string();
-  EXPECT_TRUE(WaitForBox({told}, "kept-take.png")) << told;
-  EXPECT_TRUE(DismissBox());
-
-  WavContent wav = ReadWav(files[0]);
-  ASSERT_TRUE(wav.Valid) << "not a WAV file";
-  EXPECT_EQ(wav.Format, 1);
-  EXPECT_EQ(wav.Channels, 1);
-  EXPECT_EQ(wav.Rate, kRate);
-  EXPECT_EQ(wav.Bits, 16);
-  EXPECT_EQ(wav.Samples.size() % kBufferSamples, 0u);
-  // Sample for sample what was heard (the server's short gaps of silence aside).
-  Hearing same = Hear(
-      heard, [&](size_t j) { return wav.Samples[j]; }, wav.Samples.size());
-  std::printf("the kept take: %zu samples, %zu of them heard so, %d gaps\n", wav.Samples.size(),
-              same.Heard, same.Gaps);
-  EXPECT_EQ(same.Heard, wav.Samples.size());
-  EXPECT_EQ(same.End, heard.size());
-  ClickOff();
-  EXPECT_EQ(WaitForExit(10s), 0);
-}
+// Kept as it should be: KeptTakeEndToEndTest.cpp.
 
 struct FolderCase {
   const char* Name;

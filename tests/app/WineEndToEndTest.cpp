@@ -38,15 +38,15 @@ using test_support::Succeeds;
 // the Windows build's own prefix, on a private sound server. The feed speaks into the
 // microphone sink, whose monitor is the default source; what the program plays is recorded
 // from its sink's monitor. winmm reaches the server's 22050 Hz mono sinks unresampled, so what
-// is played is checked sample by sample, all but the first PlaybackSettles of a run. On a busy
+// is played is checked sample by sample, all but the first samples of a run while the stream
+// settles (the target's PlaybackSettles). On a busy
 // machine Wine's stream to the server now and then runs dry for a few milliseconds and the
 // server plays silence meanwhile: such gaps are counted and shown, nothing else may differ.
 class WineEndToEndTest : public EndToEndTest {
  protected:
-  static constexpr size_t PlaybackSettles = 441;  // 20 ms
-  static Hearing Hear(const std::vector<int16_t>& played,
-                      const std::function<int16_t(size_t)>& expected, size_t count) {
-    return e2e::Hear(played, expected, count, PlaybackSettles);
+  Hearing Hear(const std::vector<int16_t>& played, const std::function<int16_t(size_t)>& expected,
+               size_t count) {
+    return e2e::Hear(played, expected, count, target.PlaybackSettles);
   }
 
   void SetUp() override {
@@ -97,7 +97,7 @@ class WineEndToEndTest : public EndToEndTest {
   }
 
   int MatchLevelledFeed(const std::vector<int16_t>& played, const std::vector<int16_t>& feed) {
-    return e2e::MatchLevelledFeed(played, feed, PlaybackSettles);
+    return e2e::MatchLevelledFeed(played, feed, target.PlaybackSettles);
   }
 
   std::unique_ptr<audio::testing::SoundServer> sound;

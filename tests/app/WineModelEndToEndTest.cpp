@@ -35,9 +35,6 @@ using test_support::Quoted;
 using test_support::Screenshot;
 using test_support::Succeeds;
 
-// Wine's stream to the server settles in its first 20 ms: those samples are not compared.
-constexpr size_t kPlaybackSettles = 441;
-
 class WineModelEndToEndTest : public ModelEndToEndFixture {
  protected:
   WineModelEndToEndTest() : ModelEndToEndFixture(kWine) {}
@@ -56,7 +53,7 @@ TEST_F(WineModelEndToEndTest, KeysAloneRecordStopAndPlayAndMPlaysTheModelAfterTh
   double recorded = RecordByKeys(2.5, "s");
   feeder.reset();
   SaveShot("keys-recorded.png");
-  int buffers = MatchLevelledFeed(PlayTakeBySpace(), feed, kPlaybackSettles);
+  int buffers = MatchLevelledFeed(PlayTakeBySpace(), feed, target.PlaybackSettles);
   std::printf("under Wine by keys the take: %d buffers recorded, levelled and played\n", buffers);
   EXPECT_GE(buffers, 8);
   EXPECT_LE(buffers, static_cast<int>(recorded * kRate / kBufferSamples) + 1);
@@ -96,62 +93,7 @@ TEST_F(WineModelEndToEndTest, ADropOnTheMainWindowPlaysAtOnce) {
   Quit();
 }
 
-// ---- The kept take ----
-
-TEST_F(WineModelEndToEndTest, CtrlSKeepsTheTakeAsHeardInTheMusicFolder) {
-  Launch({"Rirav"}, {}, "", true);
-  ASSERT_TRUE(WaitFor([&] { return MainWindowShown(); }, 90s));
-  // Where the known folder is for the program, and where that is on this side.
-  std::string windowsMusic = Trimmed(CommandOutput(InWine(probe, "music")));
-  music = UnixPath(windowsMusic);
-  ASSERT_FALSE(music.empty()) << "the Music folder is " << windowsMusic;
-  std::printf("under Wine the Music folder: %s, here %s\n", windowsMusic.c_str(), music.c_str());
-
-  std::vector<int16_t> feed = StartFeed();
-  RecordByKeys(2.0, "Escape");
-  feeder.reset();
-  std::vector<int16_t> heard = PlayTakeBySpace();
-  ASSERT_GE(MatchLevelledFeed(heard, feed, kPlaybackSettles), 5);
-
-  KeyOnMain("ctrl+s");
-  fs::path folder = music / "Orlenvo";
-  std::vector<fs::path> files;
-  ASSERT_TRUE(WaitFor(
-      [&] {
-        files.clear();
-        std::error_code error;
-        for (const auto& entry : fs::directory_iterator(folder, error)) {
-          files.push_back(entry.path());
-        }
-        return !files.empty();
-      },
-      10s))
-      << "nothing in " << folder;
-  ASSERT_EQ(files.size(), 1u);
-  std::string name = files[0].filename().string();
-  EXPECT_TRUE(
-      std::regex_match(name, std::regex(R"(Orlenvo \d{4}-\d{2}-\d{2} \d{2}-\d{2}-\d{2}\.wav)")))
-      << name;
-  std::string told = "The take was kept as " + windowsMusic + "\\Orlenvo\\" + name;
-  EXPECT_TRUE(WaitForBox({told}, "kept-take.png")) << told;
-  EXPECT_TRUE(DismissBox());
-
-  WavContent wav = ReadWav(files[0]);
-  ASSERT_TRUE(wav.Valid) << "not a WAV file";
-  EXPECT_EQ(wav.Format, 1);
-  EXPECT_EQ(wav.Channels, 1);
-  EXPECT_EQ(wav.Rate, kRate);
-  EXPECT_EQ(wav.Bits, 16);
-  EXPECT_EQ(wav.Samples.size() % kBufferSamples, 0u);
-  // Sample for sample what was heard (the server's short gaps of silence aside).
-  Hearing same = Hear(
-      heard, [&](size_t j) { return wav.Samples[j]; }, wav.Samples.size(), kPlaybackSettles);
-  std::printf("under Wine the kept take: %zu samples, %zu of them heard so, %d gaps\n",
-              wav.Samples.size(), same.Heard, same.Gaps);
-  EXPECT_EQ(same.Heard, wav.Samples.size());
-  EXPECT_EQ(same.End, heard.size());
-  Quit();
-}
+// ---- The kept take: KeptTakeEndToEndTest.cpp ----
 
 // ---- A format the system cannot read ----
 
@@ -181,7 +123,7 @@ TEST_F(WineModelEndToEndTest, AnAiffModelIsNotASoundFileAndTheIntroPlays) {
   std::vector<int16_t> heard = recorder->Samples();
   heard.erase(heard.begin(), heard.begin() + static_cast<ptrdiff_t>(*first));
   Hearing hearing = Hear(
-      heard, [&](size_t j) { return intro[j]; }, kRate, kPlaybackSettles);
+      heard, [&](size_t j) { return intro[j]; }, kRate, target.PlaybackSettles);
   EXPECT_EQ(hearing.Heard, static_cast<size_t>(kRate)) << "the intro is not what plays";
   KeyOnSplash("Return");
   ASSERT_TRUE(WaitFor([&] { return MainWindowShown(); }, 10s));
