@@ -26,14 +26,15 @@ int main(int argc, char** argv) {
   // Before SDL's video starts: it reads the window class once.
   platform::sdl::ApplyAppIdentity("org.orlenvo.Orlenvo", "Orlenvo");
   try {
-    // A sound server is spoken to directly; SDL's drivers serve where there is none. The
-    // environment takes the windows, and with them the streams, down before the devices.
-    platform::sdl::SdlEnvironment environment(0, [](platform::sdl::SdlWaveSystem& sdlWave) {
-      return std::make_unique<platform::pulse::PulseWaveSystem>(sdlWave);
-    });
+    // In before the environment, so out after it: the environment takes the windows, and with
+    // them the streams, down first, then its services, then the devices' system.
     platform::sndfile::SndfileSoundReader soundFiles;
     platform::xdg::XdgUserFolders folders;
     platform::ServicesScope fileServices{{.SoundFiles = &soundFiles, .Folders = &folders}};
+    // A sound server is spoken to directly; SDL's drivers serve where there is none.
+    platform::sdl::SdlEnvironment environment(0, [](platform::sdl::SdlWaveSystem& sdlWave) {
+      return std::make_unique<platform::pulse::PulseWaveSystem>(sdlWave);
+    });
     return app::RunProgram();
   } catch (const std::exception& fault) {
     std::fprintf(stderr, "orlenvo: %s\n", fault.what());
