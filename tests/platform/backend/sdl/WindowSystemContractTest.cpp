@@ -1,6 +1,6 @@
 // The window-system contract on SDL's windows, on the X server of the test run: the pointer is
 // moved by xdotool and the screen read back by a screenshot tool, from a helper thread while
-// the loop dispatches.
+// the loop dispatches; at display scale 1 and 2 (ORLENVO_SCALE).
 #include <SDL.h>
 
 #include <atomic>
@@ -19,16 +19,18 @@
 namespace platform::testing {
 namespace {
 
+template <int Scale_>
 struct SdlWindowBackend {
   void SetUp() {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs an X display";
-    setenv("ORLENVO_SCALE", "1", 1);  // checked pixel for pixel, whatever the desktop's scale
+    // Checked pixel for pixel at the scale given, whatever the desktop's.
+    setenv("ORLENVO_SCALE", std::to_string(Scale_).c_str(), 1);
     env = std::make_unique<sdl::SdlEnvironment>();
-    ASSERT_EQ(env->Windows().Scale(), 1);
+    ASSERT_EQ(env->Windows().Scale(), Scale_);
     test_support::Xdotool("mousemove 5 5");
   }
   void TearDown() { env.reset(); }
-  int Scale() const { return 1; }
+  int Scale() const { return Scale_; }
   EventLoop& Loop() { return env->Loop(); }
 
   void WhileLooping(const std::function<void()>& work) {
@@ -57,11 +59,13 @@ struct SdlWindowBackend {
     });
   }
   static std::string XdotoolArgs(const PointerStep& step) {
+    const int x = step.X * Scale_;
+    const int y = step.Y * Scale_;
     switch (step.What) {
       case PointerStep::MoveTo:
-        return "mousemove " + std::to_string(step.X) + " " + std::to_string(step.Y);
+        return "mousemove " + std::to_string(x) + " " + std::to_string(y);
       case PointerStep::MoveBy:
-        return "mousemove_relative -- " + std::to_string(step.X) + " " + std::to_string(step.Y);
+        return "mousemove_relative -- " + std::to_string(x) + " " + std::to_string(y);
       case PointerStep::Press:
         return "mousedown 1";
       case PointerStep::Release:
@@ -89,6 +93,7 @@ struct SdlWindowBackend {
 
 }  // namespace
 
-INSTANTIATE_TYPED_TEST_SUITE_P(Sdl, WindowSystemContract, ::testing::Types<SdlWindowBackend>);
+using SdlScales = ::testing::Types<SdlWindowBackend<1>, SdlWindowBackend<2>>;
+INSTANTIATE_TYPED_TEST_SUITE_P(Sdl, WindowSystemContract, SdlScales);
 
 }  // namespace platform::testing
