@@ -39,7 +39,7 @@
 #include "skin/CoolButton.h"
 #include "skin/CoolForm.h"
 #include "skin/GlyphCache.h"
-#include "tests/platform/GuiFixtures.h"
+#include "tests/platform/components/GuiFixtures.h"
 #include "tests/skin/SkinFixtures.h"
 #include "tests/support/Screenshot.h"
 

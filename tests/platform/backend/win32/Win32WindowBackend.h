@@ -19,8 +19,8 @@
 
 #include "platform/backend/win32/Win32Api.h"
 #include "platform/backend/win32/Win32Environment.h"
+#include "tests/platform/backend/win32/UnixTools.h"
 #include "tests/platform/contract/WindowSystemContract.h"
-#include "tests/win32/UnixTools.h"
 
 namespace platform::testing {
 
