@@ -157,8 +157,9 @@ void WaveDeviceCore::Lose(const std::string& detail) {
   GiveBackAll();
 }
 
-bool WaveDeviceCore::CheckHang(const std::string& detail) {
-  if (lost_ || closed_ || std::chrono::steady_clock::now() - aliveAt_ <= WaveHangLimit) {
+bool WaveDeviceCore::CheckHang(const std::string& detail,
+                               std::chrono::steady_clock::time_point now) {
+  if (lost_ || closed_ || now - aliveAt_ <= WaveHangLimit) {
     return false;
   }
   Lose(detail);

@@ -111,7 +111,10 @@ class WaveDeviceCore {
   void Alive() { aliveAt_ = std::chrono::steady_clock::now(); }
   std::chrono::steady_clock::time_point AliveAt() const { return aliveAt_; }
   // Loses the device with `detail` when WaveHangLimit has passed since Alive(); true then.
-  bool CheckHang(const std::string& detail);
+  bool CheckHang(const std::string& detail) {
+    return CheckHang(detail, std::chrono::steady_clock::now());
+  }
+  bool CheckHang(const std::string& detail, std::chrono::steady_clock::time_point now);
   // The device object is going and its backend lives on (a thread that still holds it):
   // nothing more is posted and the queued headers are the caller's again, untouched.
   void Forget();
