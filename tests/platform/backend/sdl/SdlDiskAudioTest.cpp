@@ -231,6 +231,9 @@ TEST_F(SdlDiskAudioTest, ADeviceWhoseThreadHangsEndsTheStreamAfterTheHangLimit) 
   } ignoreBrokenPipes;
   PatternOut feed{.buffers = 1000};
   Keeper keeper;
+  // The streams keep these pointers' addresses until they are destroyed.
+  TAudioOut* out = nullptr;
+  TAudioIn* in = nullptr;
   for (bool capture : {false, true}) {
     SCOPED_TRACE(capture ? "capture" : "playback");
     UseDisk(2);
@@ -246,12 +249,12 @@ TEST_F(SdlDiskAudioTest, ADeviceWhoseThreadHangsEndsTheStreamAfterTheHangLimit) 
       // Two device periods of sound, then nothing.
       std::vector<uint8_t> sound(2 * SamplesPerBuffer * 2, 0x21);
       ASSERT_EQ(write(fd, sound.data(), sound.size()), static_cast<ssize_t>(sound.size()));
-      auto* in = new TAudioIn(&owner);
+      in = new TAudioIn(&owner);
       in->OnBufferFilled = std::ref(keeper);
       ASSERT_TRUE(in->Start(in)) << in->ErrorText();
       stream = in;
     } else {
-      auto* out = new TAudioOut(&owner);
+      out = new TAudioOut(&owner);
       out->OnFillBuffer = std::ref(feed);
       ASSERT_TRUE(out->Start(out)) << out->ErrorText();
       stream = out;
