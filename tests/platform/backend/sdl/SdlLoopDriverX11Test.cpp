@@ -14,7 +14,7 @@ namespace {
 using namespace std::chrono_literals;
 
 // The driver once a window shows on the X server of the test run: it waits on the X
-// connection itself.
+// connection itself (the loop-driver contract runs on it too, in LoopDriverOnX11ContractTest).
 class SdlLoopDriverOnX11Test : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -67,14 +67,6 @@ TEST_F(SdlLoopDriverOnX11Test, PostFromAnotherThreadWakesAWaitWithoutTimers) {
     poster.join();
   }
   EXPECT_EQ(received, 3);
-}
-
-TEST_F(SdlLoopDriverOnX11Test, TimerTicksNoEarlierThanItsInterval) {
-  int ticks = 0;
-  loop->AddTimer(20, [&] { ++ticks; });
-  Micros start = driver->Now();
-  loop->RunUntil([&] { return ticks == 3; });
-  EXPECT_GE(driver->Now() - start, 60ms);
 }
 
 TEST_F(SdlLoopDriverOnX11Test, InputEndsAWaitLongBeforeTheTimerIsDue) {

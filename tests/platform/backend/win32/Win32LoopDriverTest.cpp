@@ -2,49 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <thread>
-
 #include "platform/backend/win32/Win32Api.h"
 #include "platform/services/EventLoop.h"
 
+// What only the Windows driver has: window messages dispatched to their windows, and the pump
+// held while the system runs a modal loop (the rest is the loop-driver contract).
+
 namespace platform::win32 {
 namespace {
-
-using namespace std::chrono_literals;
-
-TEST(Win32LoopDriverTest, PostFromAnotherThreadWakesTheWait) {
-  Win32LoopDriver driver;
-  EventLoop loop(driver);
-  int received = 0;
-  TargetId target = loop.AddTarget([&](const Message& m) { received = static_cast<int>(m.Msg); });
-  std::thread poster([&] {
-    std::this_thread::sleep_for(30ms);
-    loop.Post(target, {5});
-  });
-  Micros start = driver.Now();
-  loop.RunUntil([&] { return received != 0; });
-  poster.join();
-  EXPECT_EQ(received, 5);
-  EXPECT_LT(driver.Now() - start, 2s);
-}
-
-TEST(Win32LoopDriverTest, AWakeBeforeTheWaitEndsIt) {
-  Win32LoopDriver driver;
-  driver.Wake();
-  Micros start = driver.Now();
-  driver.Wait(std::nullopt);  // would never return without the pending wake-up
-  EXPECT_LT(driver.Now() - start, 2s);
-}
-
-TEST(Win32LoopDriverTest, TimerTicksNoEarlierThanItsInterval) {
-  Win32LoopDriver driver;
-  EventLoop loop(driver);
-  int ticks = 0;
-  loop.AddTimer(10, [&] { ++ticks; });
-  Micros start = driver.Now();
-  loop.RunUntil([&] { return ticks == 5; });
-  EXPECT_GE(driver.Now() - start, 50ms);
-}
 
 TEST(Win32LoopDriverTest, ThreadMessagesReachTheRouterAndWindowMessagesTheirWindow) {
   Win32LoopDriver driver;
@@ -99,20 +64,6 @@ TEST(Win32LoopDriverTest, AHeldPumpLeavesTheQueueAlone) {
   driver.HoldPump(false);
   loop.ProcessPending();
   EXPECT_EQ(seen, static_cast<uint32_t>(WM_APP + 3));
-}
-
-// The queue's messages end a wait: a message posted from another thread wakes it without Wake.
-TEST(Win32LoopDriverTest, ANativeMessageEndsTheWait) {
-  Win32LoopDriver driver;
-  DWORD gui = GetCurrentThreadId();
-  std::thread poster([&] {
-    std::this_thread::sleep_for(30ms);
-    PostThreadMessageW(gui, WM_APP + 9, 0, 0);
-  });
-  Micros start = driver.Now();
-  driver.Wait(std::nullopt);
-  poster.join();
-  EXPECT_LT(driver.Now() - start, 2s);
 }
 
 }  // namespace
