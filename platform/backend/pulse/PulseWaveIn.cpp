@@ -16,6 +16,10 @@ constexpr pa_usec_t BacklogUs = 16 * PA_USEC_PER_SEC;
 // What the server holds for us while we are late to read. Left to PipeWire, a moment's delay
 // here lost sound: a hole of silence, then a jump.
 constexpr pa_usec_t ServerHoldUs = 2 * PA_USEC_PER_SEC;
+// PipeWire begins every started capture with one graph cycle of digital silence before the
+// first sound. Exact zeros at the very start, up to this much, are that cycle and not the
+// recording's: a live source is never exactly silent for long, a muted one loses no sound.
+constexpr pa_usec_t LeadingPaddingUs = 100 * PA_USEC_PER_MSEC;
 
 // A capture stream. Recording begins at Start: the server's stream is uncorked then, so the
 // first frame recorded is the sound at that moment. Sound the server delivers while no buffer
@@ -59,6 +63,7 @@ class PulseWaveIn final : public WaveDeviceFront<WaveInDevice, PulseDevice> {
       return r;
     }
     started_ = true;
+    padding_ = pa_usec_to_bytes(LeadingPaddingUs, &spec_);
     Cork(false);
     return waveerr::NoError;
   }
@@ -103,10 +108,30 @@ class PulseWaveIn final : public WaveDeviceFront<WaveInDevice, PulseDevice> {
       }
       // Sound from before Start, or after Reset, is not the recording's.
       if (started_) {
-        Take(static_cast<const uint8_t*>(data), count);
+        auto* bytes = static_cast<const uint8_t*>(data);
+        size_t skipped = SkipLeadingPadding(bytes, count);
+        Take(bytes != nullptr ? bytes + skipped : nullptr, count - skipped);
       }
       pa_stream_drop(stream_);
     }
+  }
+
+  // How many of the first bytes after Start are the server's silence; from the first sound on,
+  // none. A hole (`data` null) is the recording's, as silence.
+  size_t SkipLeadingPadding(const uint8_t* data, size_t count) {
+    if (padding_ == 0 || data == nullptr) {
+      padding_ = 0;
+      return 0;
+    }
+    size_t limit = std::min(count, padding_);
+    limit -= limit % format_.BlockAlign;
+    size_t skipped = 0;
+    while (skipped < limit && data[skipped] == Silence()) {
+      ++skipped;
+    }
+    skipped -= skipped % format_.BlockAlign;
+    padding_ = skipped == limit && limit < padding_ ? padding_ - skipped : 0;
+    return skipped;
   }
 
   // `data` null: a hole the server left in the recording, taken as silence.
@@ -175,6 +200,7 @@ class PulseWaveIn final : public WaveDeviceFront<WaveInDevice, PulseDevice> {
   size_t backlogCount_ = 0;
   uint64_t recorded_ = 0;  // bytes moved into buffers since open
   bool started_ = false;
+  size_t padding_ = 0;  // bytes of leading silence still to be skipped
 };
 
 }  // namespace
