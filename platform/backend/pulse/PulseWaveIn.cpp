@@ -1,6 +1,7 @@
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstring>
-#include <vector>
 
 #include "platform/backend/pulse/PulseDevice.h"
 #include "platform/services/WaveDeviceFront.h"
@@ -20,6 +21,42 @@ constexpr pa_usec_t ServerHoldUs = 2 * PA_USEC_PER_SEC;
 // first sound. Exact zeros at the very start, up to this much, are that cycle and not the
 // recording's: a live source is never exactly silent for long, a muted one loses no sound.
 constexpr pa_usec_t LeadingPaddingUs = 100 * PA_USEC_PER_MSEC;
+
+// Bytes of the system's own pages, mapped apart from the heap: only the pages written become
+// resident, and all go back to the system with it. The backlog is longer than any take and
+// mostly never written; on the heap it would be resident whole and stay so after its close.
+class MappedBytes {
+ public:
+  MappedBytes() = default;
+  ~MappedBytes() { Free(); }
+  MappedBytes(const MappedBytes&) = delete;
+  MappedBytes& operator=(const MappedBytes&) = delete;
+
+  bool Allocate(size_t size) {
+    Free();
+    void* pages = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (pages == MAP_FAILED) {
+      return false;
+    }
+    data_ = static_cast<uint8_t*>(pages);
+    size_ = size;
+    return true;
+  }
+  uint8_t* data() { return data_; }
+  size_t size() const { return size_; }
+
+ private:
+  void Free() {
+    if (data_ != nullptr) {
+      munmap(data_, size_);
+      data_ = nullptr;
+      size_ = 0;
+    }
+  }
+
+  uint8_t* data_ = nullptr;
+  size_t size_ = 0;
+};
 
 // A capture stream. Recording begins at Start: the server's stream is uncorked then, so the
 // first frame recorded is the sound at that moment. Sound the server delivers while no buffer
@@ -42,7 +79,11 @@ class PulseWaveIn final : public WaveDeviceFront<WaveInDevice, PulseDevice> {
       return r;
     }
     // Allocated once here: nothing is allocated while recording.
-    backlog_.resize(pa_usec_to_bytes(BacklogUs, &spec_));
+    if (!backlog_.Allocate(pa_usec_to_bytes(BacklogUs, &spec_))) {
+      detail = "no memory for the recording's backlog";
+      Disconnect();
+      return waveerr::NoMemory;
+    }
     return waveerr::NoError;
   }
 
@@ -195,7 +236,7 @@ class PulseWaveIn final : public WaveDeviceFront<WaveInDevice, PulseDevice> {
     }
   }
 
-  std::vector<uint8_t> backlog_;  // a ring of what waits for a buffer
+  MappedBytes backlog_;  // a ring of what waits for a buffer
   size_t backlogStart_ = 0;
   size_t backlogCount_ = 0;
   uint64_t recorded_ = 0;  // bytes moved into buffers since open
