@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include "platform/services/WaveDeviceFront.h"
 #include "platform/services/WaveHeaderQueue.h"
@@ -98,7 +99,8 @@ void ScriptedWaveSession::Lose() {
 // What both directions share: the session, the script, the header bookkeeping.
 class ScriptedDevice {
  protected:
-  ScriptedDevice(ScriptedWaveSystem& system, std::shared_ptr<ScriptedWaveSession> session)
+  ScriptedDevice(bool /*capture*/, ScriptedWaveSystem& system,
+                 std::shared_ptr<ScriptedWaveSession> session)
       : system_(system), session_(std::move(session)) {}
   ~ScriptedDevice() {
     // Destroyed in any state: forget the queue without giving anything back.
@@ -145,8 +147,9 @@ class ScriptedDevice {
     return waveerr::NoError;
   }
 
-  WaveResult DoQueue(WaveCall call, WAVEHDR* header) {
-    if (WaveResult r = Begin(call, header)) {
+  // Write and AddBuffer.
+  WaveResult DoQueue(WAVEHDR* header) {
+    if (WaveResult r = Begin(session_->capture_ ? WaveCall::AddBuffer : WaveCall::Write, header)) {
       return r;
     }
     if (WaveResult r = CheckQueueable(header, waveerr::NoError)) {
@@ -159,15 +162,20 @@ class ScriptedDevice {
     return waveerr::NoError;
   }
 
-  bool& PausedFlag() { return session_->paused_; }
-  bool& StartedFlag() { return session_->started_; }
-
-  // Pause, restart and start: one flag of the session.
-  WaveResult DoSwitch(WaveCall call, bool& flag, bool value) {
-    if (WaveResult r = Begin(call)) {
+  // Pause (true) and restart (false).
+  WaveResult DoPause(bool paused) {
+    if (WaveResult r = Begin(paused ? WaveCall::Pause : WaveCall::Restart)) {
       return r;
     }
-    flag = value;
+    session_->paused_ = paused;
+    return waveerr::NoError;
+  }
+
+  WaveResult DoStart() {
+    if (WaveResult r = Begin(WaveCall::Start)) {
+      return r;
+    }
+    session_->started_ = true;
     return waveerr::NoError;
   }
 
@@ -204,31 +212,6 @@ class ScriptedDevice {
   std::shared_ptr<ScriptedWaveSession> session_;
 };
 
-namespace {
-
-class ScriptedWaveOut final : public WaveDeviceFront<WaveOutDevice, ScriptedDevice> {
- public:
-  ScriptedWaveOut(ScriptedWaveSystem& system, std::shared_ptr<ScriptedWaveSession> session)
-      : WaveDeviceFront(system, std::move(session)) {}
-  WaveResult Write(WAVEHDR* header) override { return DoQueue(WaveCall::Write, header); }
-  WaveResult Pause() override { return DoSwitch(WaveCall::Pause, PausedFlag(), true); }
-  WaveResult Restart() override { return DoSwitch(WaveCall::Restart, PausedFlag(), false); }
-  WaveResult Reset() override { return DoReset(); }
-  WaveResult GetPosition(uint64_t& samples) override { return DoGetPosition(samples); }
-};
-
-class ScriptedWaveIn final : public WaveDeviceFront<WaveInDevice, ScriptedDevice> {
- public:
-  ScriptedWaveIn(ScriptedWaveSystem& system, std::shared_ptr<ScriptedWaveSession> session)
-      : WaveDeviceFront(system, std::move(session)) {}
-  WaveResult AddBuffer(WAVEHDR* header) override { return DoQueue(WaveCall::AddBuffer, header); }
-  WaveResult Start() override { return DoSwitch(WaveCall::Start, StartedFlag(), true); }
-  WaveResult Reset() override { return DoReset(); }
-  WaveResult GetPosition(uint64_t& samples) override { return DoGetPosition(samples); }
-};
-
-}  // namespace
-
 // --- system --------------------------------------------------------------------------------
 
 void ScriptedWaveSystem::Fail(bool capture, WaveCall call, WaveResult code, int skip, int times) {
@@ -263,11 +246,13 @@ std::vector<std::string> ScriptedWaveSystem::CallNames(size_t from) const {
   return names;
 }
 
-WaveResult ScriptedWaveSystem::OpenOut(std::unique_ptr<WaveOutDevice>& device, int32_t deviceId,
-                                       const WAVEFORMATEX& format, WaveNotify notify) {
+template <class Interface>
+WaveResult ScriptedWaveSystem::Open(std::unique_ptr<Interface>& device, int32_t deviceId,
+                                    const WAVEFORMATEX& format, WaveNotify notify) {
+  constexpr bool capture = std::is_same_v<Interface, WaveInDevice>;
   device.reset();
   lastNotify_ = notify;
-  if (WaveResult r = Script(false, WaveCall::Open, nullptr)) {
+  if (WaveResult r = Script(capture, WaveCall::Open, nullptr)) {
     return r;
   }
   if (deviceId != WAVE_MAPPER && (deviceId < 0 || deviceId >= DeviceCount)) {
@@ -276,31 +261,21 @@ WaveResult ScriptedWaveSystem::OpenOut(std::unique_ptr<WaveOutDevice>& device, i
   if (!IsConsistentPcm(format)) {
     return Record(waveerr::BadFormat);
   }
-  auto session = std::make_shared<ScriptedWaveSession>(false, deviceId, format, notify);
+  auto session = std::make_shared<ScriptedWaveSession>(capture, deviceId, format, notify);
   sessions_.push_back(session);
-  device = std::make_unique<ScriptedWaveOut>(*this, session);
-  session->Notify(MM_WOM_OPEN, nullptr);
+  device = std::make_unique<WaveDeviceFront<Interface, ScriptedDevice>>(*this, session);
+  session->Notify(capture ? MM_WIM_OPEN : MM_WOM_OPEN, nullptr);
   return waveerr::NoError;
+}
+
+WaveResult ScriptedWaveSystem::OpenOut(std::unique_ptr<WaveOutDevice>& device, int32_t deviceId,
+                                       const WAVEFORMATEX& format, WaveNotify notify) {
+  return Open(device, deviceId, format, notify);
 }
 
 WaveResult ScriptedWaveSystem::OpenIn(std::unique_ptr<WaveInDevice>& device, int32_t deviceId,
                                       const WAVEFORMATEX& format, WaveNotify notify) {
-  device.reset();
-  lastNotify_ = notify;
-  if (WaveResult r = Script(true, WaveCall::Open, nullptr)) {
-    return r;
-  }
-  if (deviceId != WAVE_MAPPER && (deviceId < 0 || deviceId >= DeviceCount)) {
-    return Record(waveerr::BadDeviceId);
-  }
-  if (!IsConsistentPcm(format)) {
-    return Record(waveerr::BadFormat);
-  }
-  auto session = std::make_shared<ScriptedWaveSession>(true, deviceId, format, notify);
-  sessions_.push_back(session);
-  device = std::make_unique<ScriptedWaveIn>(*this, session);
-  session->Notify(MM_WIM_OPEN, nullptr);
-  return waveerr::NoError;
+  return Open(device, deviceId, format, notify);
 }
 
 ScriptedWaveSession* ScriptedWaveSystem::Last(bool capture) const {
