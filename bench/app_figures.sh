@@ -7,6 +7,7 @@
 #
 #   bench/app_figures.sh [BUILD_DIR]      (default: build; needs the benchmarks built)
 #   RUNS=10 TAKE_RUNS=3                   (pairs of start-ups; pairs of two-take sessions)
+#   PROGRAM=PATH                          (another build of the program, e.g. the one before)
 #
 # Program and floor run interleaved, in pairs, the one that starts first taking turns; each
 # figure is printed as median, 90th percentile and max over the runs of each, and the program's
