@@ -1,13 +1,23 @@
 // The yardstick for the program's figures: a bare SDL2 program that maps one shaped
-// 167 x 170 window and then waits for events with a 10 ms tick, doing nothing else.
+// 167 x 170 window and then waits for events with a 10 ms tick, doing nothing else. With
+// --sound, its clicks make sound as the program's Rec and Play do, through the sound server
+// (BarePulseTake.h): the first a 10-s capture, the next a 10-s playback, and so on.
 #include <SDL.h>
 #include <SDL_shape.h>
 
 #include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "BarePulseTake.h"
 
 #include "platform/backend/sdl/SdlHints.h"
 
-int main(int, char**) {
+int main(int argc, char** argv) {
+  std::unique_ptr<bench::BarePulseTake> sound;
+  if (argc > 1 && std::strcmp(argv[1], "--sound") == 0) {
+    sound = std::make_unique<bench::BarePulseTake>();
+  }
   platform::sdl::KeepShapedWindowsShaped();
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) {
     std::fprintf(stderr, "SDL_Init: %s\n", SDL_GetError());
@@ -52,6 +62,8 @@ int main(int, char**) {
     if (SDL_WaitEventTimeout(&event, 10) != 0) {
       if (event.type == SDL_QUIT) {
         running = false;
+      } else if (event.type == SDL_MOUSEBUTTONDOWN && sound) {
+        sound->Next();
       } else if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED) {
         SDL_UpdateWindowSurface(window);
       }

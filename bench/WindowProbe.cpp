@@ -4,8 +4,9 @@
 //
 //   orlenvo_bench_window_probe [--idle SECONDS] [--drive "COMMAND" SECONDS]... -- PROGRAM ARGS...
 //
-// Prints one line: map_ms=... rss_kb=... idle_cpu_pct=... [drive1_cpu_pct=...]...
-// Each --drive runs its shell command, then measures the CPU over its seconds.
+// Prints one line: map_ms=... rss_kb=... idle_cpu_pct=... [drive1_cpu_pct=... drive1_rss_kb=...]...
+// Each --drive runs its shell command, then measures the CPU over its seconds and the resident
+// memory at their end.
 // Needs DISPLAY. The program is sent SIGTERM at the end (and SIGKILL if it lingers).
 #include <X11/Xlib.h>
 #include <signal.h>
@@ -157,7 +158,9 @@ int main(int argc, char** argv) {
     if (std::system(command.c_str()) != 0) {
       std::fprintf(stderr, "\ndrive command failed: %s\n", command.c_str());
     }
-    std::printf(" drive%d_cpu_pct=%.3f", ++n, CpuPercentOver(child, seconds));
+    double cpu = CpuPercentOver(child, seconds);
+    ++n;
+    std::printf(" drive%d_cpu_pct=%.3f drive%d_rss_kb=%ld", n, cpu, n, ResidentKb(child));
     std::fflush(stdout);
   }
   std::printf("\n");

@@ -97,6 +97,8 @@ class Session {
   void MeasurePlay();
   void MeasureCpu();
   void Tell(char command);
+  // The bare player's report of its last capture: the first sound's value and index.
+  std::optional<std::pair<int16_t, int64_t>> FloorFirstSound();
   // The ramp position the microphone sounded at `time`.
   std::optional<int64_t> MicPositionAt(Clock::time_point time) const;
   bool WaitUntilHeardSilence(const MonitorRecorder& recorder, Clock::time_point after);
@@ -115,6 +117,7 @@ class Session {
   ChildProcess programProcess_;
   ChildProcess bareProcess_;
   int bareCommands_ = -1;
+  int floorReports_ = 0;  // the bare player's capture reports read so far
   std::map<std::string, Figure> figures_;
   std::vector<std::string> order_;
   std::vector<std::string> notes_;
@@ -192,6 +195,28 @@ void Session::Tell(char command) {
   }
 }
 
+std::optional<std::pair<int16_t, int64_t>> Session::FloorFirstSound() {
+  for (int wait = 0; wait < 100; ++wait) {
+    std::ifstream log(server_->Dir() + "/bare.log");
+    std::string line;
+    int seen = 0;
+    while (std::getline(log, line)) {
+      if (line.rfind("first=", 0) != 0 || ++seen <= floorReports_) {
+        continue;
+      }
+      floorReports_ = seen;
+      int value = 0;
+      long long index = 0;
+      if (std::sscanf(line.c_str(), "first=%d %lld", &value, &index) != 2) {
+        return std::nullopt;
+      }
+      return std::make_pair(static_cast<int16_t>(value), static_cast<int64_t>(index));
+    }
+    std::this_thread::sleep_for(20ms);
+  }
+  return std::nullopt;
+}
+
 std::optional<int64_t> Session::MicPositionAt(Clock::time_point time) const {
   std::optional<int64_t> index = mic_->IndexAt(time);
   std::optional<int64_t> near = feeder_->SampleAt(time);
@@ -207,7 +232,8 @@ bool Session::WaitUntilHeardSilence(const MonitorRecorder& recorder, Clock::time
 }
 
 // Rec, three seconds, Stop, Play: the take's first and last samples say which moments of the
-// microphone's ramp it holds.
+// microphone's ramp it holds. The bare player captures from the same microphone from the same
+// press to the same Stop: its first sound says what it missed of what was said.
 void Session::MeasureRec() {
   MainWindow::Point rec = window_.Rec();
   MainWindow::Point stop = window_.Stop();
@@ -216,6 +242,8 @@ void Session::MeasureRec() {
     screen_.MoveTo(rec.x, rec.y);
     std::this_thread::sleep_for(100ms);
     Clock::time_point pressed = screen_.Press();
+    Tell('r');
+    Clock::time_point told = Clock::now();
     screen_.Release();
     std::this_thread::sleep_for(150ms);
     screen_.MoveTo(stop.x, stop.y);
@@ -223,6 +251,19 @@ void Session::MeasureRec() {
     std::vector<unsigned long> recLook = screen_.Pixels(rec.x - 20, rec.y - 12, 40, 24);
     screen_.Press();
     Clock::time_point released = screen_.Release();
+    Tell('s');
+    std::optional<std::pair<int16_t, int64_t>> floorFirst = FloorFirstSound();
+    std::optional<int64_t> atTold = MicPositionAt(told);
+    std::optional<int64_t> floorStart;
+    if (floorFirst && atTold) {
+      floorStart = RampPosition(floorFirst->first, *atTold);
+    }
+    if (floorStart) {
+      F("Rec: said before the take starts, bare SDL, 1024 frames (ms)")
+          .Add(SamplesMs(*floorStart - *atTold));
+    } else {
+      F("Rec: said before the take starts, bare SDL, 1024 frames (ms)").Miss();
+    }
     std::optional<Clock::time_point> answered =
         screen_.WaitForChange(rec.x - 20, rec.y - 12, 40, 24, recLook, 5s);
     if (answered) {
@@ -410,6 +451,18 @@ bool Session::Run() {
   MeasurePlay();
   for (const std::string& name : order_) {
     figures_.at(name).Print();
+  }
+  // Each of the program's figures beside the floor's taken at the same presses.
+  const char* const pairs[][2] = {
+      {"Rec: said before the take starts (ms)",
+       "Rec: said before the take starts, bare SDL, 1024 frames (ms)"},
+      {"Play: press to sound, program (ms)", "Play: press to sound, bare SDL, 1024 frames (ms)"},
+      {"Play: Stop release to silence, program (ms)",
+       "Play: Stop release to silence, bare SDL, 1024 frames (ms)"}};
+  for (const auto& [program, floor] : pairs) {
+    if (figures_.count(program) != 0 && figures_.count(floor) != 0) {
+      bench::PrintRatio(figures_.at(program), figures_.at(floor));
+    }
   }
   if (feeder_->Underruns() > 0) {
     notes_.push_back("the feed underran " + std::to_string(feeder_->Underruns()) + " times");

@@ -1,6 +1,7 @@
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstring>
-#include <vector>
 
 #include "platform/backend/pulse/PulseDevice.h"
 #include "platform/services/WaveDeviceFront.h"
@@ -16,6 +17,46 @@ constexpr pa_usec_t BacklogUs = 16 * PA_USEC_PER_SEC;
 // What the server holds for us while we are late to read. Left to PipeWire, a moment's delay
 // here lost sound: a hole of silence, then a jump.
 constexpr pa_usec_t ServerHoldUs = 2 * PA_USEC_PER_SEC;
+// PipeWire begins every started capture with one graph cycle of digital silence before the
+// first sound. Exact zeros at the very start, up to this much, are that cycle and not the
+// recording's: a live source is never exactly silent for long, a muted one loses no sound.
+constexpr pa_usec_t LeadingPaddingUs = 100 * PA_USEC_PER_MSEC;
+
+// Bytes of the system's own pages, mapped apart from the heap: only the pages written become
+// resident, and all go back to the system with it. The backlog is longer than any take and
+// mostly never written; on the heap it would be resident whole and stay so after its close.
+class MappedBytes {
+ public:
+  MappedBytes() = default;
+  ~MappedBytes() { Free(); }
+  MappedBytes(const MappedBytes&) = delete;
+  MappedBytes& operator=(const MappedBytes&) = delete;
+
+  bool Allocate(size_t size) {
+    Free();
+    void* pages = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (pages == MAP_FAILED) {
+      return false;
+    }
+    data_ = static_cast<uint8_t*>(pages);
+    size_ = size;
+    return true;
+  }
+  uint8_t* data() { return data_; }
+  size_t size() const { return size_; }
+
+ private:
+  void Free() {
+    if (data_ != nullptr) {
+      munmap(data_, size_);
+      data_ = nullptr;
+      size_ = 0;
+    }
+  }
+
+  uint8_t* data_ = nullptr;
+  size_t size_ = 0;
+};
 
 // A capture stream. Recording begins at Start: the server's stream is uncorked then, so the
 // first frame recorded is the sound at that moment. Sound the server delivers while no buffer
@@ -37,14 +78,23 @@ class PulseWaveIn final : public WaveDeviceFront<WaveInDevice, PulseDevice> {
       return r;
     }
     // Allocated once here: nothing is allocated while recording.
-    backlog_.resize(pa_usec_to_bytes(BacklogUs, &spec_));
+    if (!backlog_.Allocate(pa_usec_to_bytes(BacklogUs, &spec_))) {
+      detail = "no memory for the recording's backlog";
+      Disconnect();
+      return waveerr::NoMemory;
+    }
     return waveerr::NoError;
   }
 
  private:
   void OnQueued(WAVEHDR* /*header*/) override { FromBacklog(); }
 
-  void OnRun() override { Cork(false); }
+  void OnRun() override {
+    if (corked_) {
+      padding_ = pa_usec_to_bytes(LeadingPaddingUs, &spec_);  // a recording begins
+    }
+    Cork(false);
+  }
 
   void OnReset() override {
     Cork(true);
@@ -69,10 +119,30 @@ class PulseWaveIn final : public WaveDeviceFront<WaveInDevice, PulseDevice> {
       }
       // Sound from before Start, or after Reset, is not the recording's.
       if (started_) {
-        Take(static_cast<const uint8_t*>(data), count);
+        auto* bytes = static_cast<const uint8_t*>(data);
+        size_t skipped = SkipLeadingPadding(bytes, count);
+        Take(bytes != nullptr ? bytes + skipped : nullptr, count - skipped);
       }
       pa_stream_drop(stream_);
     }
+  }
+
+  // How many of the first bytes after Start are the server's silence; from the first sound on,
+  // none. A hole (`data` null) is the recording's, as silence.
+  size_t SkipLeadingPadding(const uint8_t* data, size_t count) {
+    if (padding_ == 0 || data == nullptr) {
+      padding_ = 0;
+      return 0;
+    }
+    size_t limit = std::min(count, padding_);
+    limit -= limit % format_.BlockAlign;
+    size_t skipped = 0;
+    while (skipped < limit && data[skipped] == Silence()) {
+      ++skipped;
+    }
+    skipped -= skipped % format_.BlockAlign;
+    padding_ = skipped == limit && limit < padding_ ? padding_ - skipped : 0;
+    return skipped;
   }
 
   // `data` null: a hole the server left in the recording, taken as silence.
@@ -127,10 +197,11 @@ class PulseWaveIn final : public WaveDeviceFront<WaveInDevice, PulseDevice> {
     return used;
   }
 
-  std::vector<uint8_t> backlog_;  // a ring of what waits for a buffer
+  MappedBytes backlog_;  // a ring of what waits for a buffer
   size_t backlogStart_ = 0;
   size_t backlogCount_ = 0;
   uint64_t recorded_ = 0;  // bytes moved into buffers since open
+  size_t padding_ = 0;     // bytes of leading silence still to be skipped
 };
 
 }  // namespace

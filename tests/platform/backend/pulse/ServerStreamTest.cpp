@@ -121,6 +121,9 @@ TEST_P(ServerStreamTest, TakeHoldsWhatWasSaidFromThePressToTheStop) {
 
   ASSERT_EQ(keeper.samples.size(), static_cast<size_t>(whole) * SamplesPerBuffer);
   ASSERT_GE(whole, 10);
+  // Its very first sample is sound: the silent cycle PipeWire starts a capture with is the
+  // server's, not the recording's (the ramp is never 0).
+  EXPECT_NE(keeper.samples.front(), 0);
   // The take begins with the sound at the press, within 30 ms: PipeWire starts a capture with
   // one 64-frame cycle of silence, or of sound from just before.
   std::vector<RampBreak> breaks = FindRampBreaks(keeper.samples);
