@@ -36,6 +36,7 @@ WaveCore::WaveCore(bool capture, const WAVEFORMATEX& format, WaveNotify notify,
     : capture_(capture),
       format_(format),
       chunkBytes_(ChunkBytesFor(format)),
+      calls_(capture ? CaptureCalls : PlaybackCalls),
       notify_(notify),
       details_(std::move(details)),
       hangLimit_(hangLimit),
@@ -141,6 +142,14 @@ void WaveCore::Lose(const std::string& detail) {
   GiveBackAll();
 }
 
+MMRESULT WaveCore::NativePosition(uint64_t& bytes) {
+  MMTIME time{};
+  time.wType = TIME_BYTES;
+  MMRESULT r = calls_.position(handle_, time);
+  bytes = r == MMSYSERR_NOERROR ? BytesOf(time) : 0;
+  return r;
+}
+
 uint64_t WaveCore::BytesOf(const MMTIME& time) const {
   switch (time.wType) {
     case TIME_BYTES:
@@ -172,7 +181,7 @@ bool WaveCore::Service() {
   if (phase_ == Phase::Opening) {
     lock.unlock();
     ::WAVEFORMATEX format = NativeFormat(format_);
-    MMRESULT opened = NativeOpen(deviceId_, format, thread_->Event());
+    MMRESULT opened = calls_.open(handle_, deviceId_, format, thread_->Event());
     lock.lock();
     openResult_ = opened;
     phase_ = opened == MMSYSERR_NOERROR ? Phase::Open : Phase::Failed;
@@ -274,7 +283,7 @@ MMRESULT WaveCore::QueueNative(uint64_t first, uint64_t end) {
   for (uint64_t n = first; n < end; ++n) {
     WaveChunk& chunk = Chunk(n);
     if (chunk.prepared) {
-      NativeUnprepare(chunk.native);
+      calls_.unprepare(handle_, chunk.native);
       chunk.prepared = false;
     }
     chunk.native = ::WAVEHDR{};
@@ -283,11 +292,11 @@ MMRESULT WaveCore::QueueNative(uint64_t first, uint64_t end) {
   }
   for (uint64_t n = first; n < end; ++n) {
     WaveChunk& chunk = Chunk(n);
-    if (MMRESULT r = NativePrepare(chunk.native)) {
+    if (MMRESULT r = calls_.prepare(handle_, chunk.native)) {
       return r;
     }
     chunk.prepared = true;
-    if (MMRESULT r = NativeQueue(chunk.native)) {
+    if (MMRESULT r = calls_.queue(handle_, chunk.native)) {
       return r;
     }
   }
@@ -298,7 +307,7 @@ void WaveCore::ResetNative() {
   uint64_t before = 0;
   uint64_t after = 0;
   bool known = NativePosition(before) == MMSYSERR_NOERROR;
-  NativeReset();
+  calls_.reset(handle_);
   if (known && NativePosition(after) == MMSYSERR_NOERROR && after <= before) {
     // Only the device thread changes positionBase_.
     positionBase_ += before - after;
@@ -306,14 +315,14 @@ void WaveCore::ResetNative() {
 }
 
 void WaveCore::CloseNative() {
-  NativeReset();
+  calls_.reset(handle_);
   for (WaveChunk& chunk : chunks_) {
     if (chunk.prepared) {
-      NativeUnprepare(chunk.native);
+      calls_.unprepare(handle_, chunk.native);
       chunk.prepared = false;
     }
   }
-  NativeClose();
+  calls_.close(handle_);
 }
 
 }  // namespace platform::win32

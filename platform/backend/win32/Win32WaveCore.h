@@ -6,9 +6,11 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/backend/win32/Win32Api.h"
+#include "platform/backend/win32/Win32WaveCalls.h"
 #include "platform/backend/win32/Win32WaveThread.h"
 #include "platform/services/WaveDevice.h"
 #include "platform/services/WaveErrorDetails.h"
@@ -68,21 +70,6 @@ class WaveCore : public std::enable_shared_from_this<WaveCore> {
   WaveCore(bool capture, const WAVEFORMATEX& format, WaveNotify notify,
            std::shared_ptr<WaveErrorDetails> details, std::chrono::milliseconds hangLimit);
 
-  // Device thread, without mutex_: winmm's calls for this direction.
-  virtual MMRESULT NativeOpen(UINT deviceId, const ::WAVEFORMATEX& format, HANDLE event) = 0;
-  virtual MMRESULT NativePrepare(::WAVEHDR& header) = 0;
-  virtual MMRESULT NativeUnprepare(::WAVEHDR& header) = 0;
-  virtual MMRESULT NativeQueue(::WAVEHDR& header) = 0;
-  // Playback: restart (true) or pause (false); capture: start.
-  virtual MMRESULT NativeRun(bool run) = 0;
-  virtual MMRESULT NativeReset() = 0;
-  virtual MMRESULT NativeClose() = 0;
-  // Bytes played (recorded) since the open or the last reset.
-  virtual MMRESULT NativePosition(uint64_t& bytes) = 0;
-
-  // Position from winmm's time record, in bytes.
-  uint64_t BytesOf(const MMTIME& time) const;
-
   // Under mutex_, on the device thread. The chunks up to this one may go to winmm.
   virtual uint64_t SendLimit() const = 0;
   // Chunk `chunk` came back from winmm; `current`: it holds the sound of this epoch.
@@ -124,6 +111,13 @@ class WaveCore : public std::enable_shared_from_this<WaveCore> {
  private:
   enum class Phase { Idle, Opening, Open, Failed, Closed };
 
+  // Device thread, without mutex_: bytes played (recorded) since the open or winmm's last reset.
+  MMRESULT NativePosition(uint64_t& bytes);
+  // Position from winmm's time record, in bytes.
+  uint64_t BytesOf(const MMTIME& time) const;
+  // Playback: restart (true) or pause (false); capture: start.
+  MMRESULT NativeRun(bool run) { return run ? calls_.run(handle_) : calls_.pause(handle_); }
+
   // Under mutex_: marks the device lost, with `detail`.
   void Lose(const std::string& detail);
   // Without mutex_: has winmm give every chunk back and closes its device.
@@ -135,6 +129,8 @@ class WaveCore : public std::enable_shared_from_this<WaveCore> {
   // Under mutex_: takes the chunks winmm has given back, oldest first; true when any came.
   bool TakeBack();
 
+  const WaveCalls& calls_;
+  HWAVE handle_ = nullptr;  // the device thread's
   const WaveNotify notify_;
   const std::shared_ptr<WaveErrorDetails> details_;
   const std::chrono::milliseconds hangLimit_;
@@ -148,6 +144,26 @@ class WaveCore : public std::enable_shared_from_this<WaveCore> {
   bool nativeRunning_ = true;  // winmm's own state, as the device thread last set it
   uint64_t positionBase_ = 0;  // what winmm played (recorded) before its last reset
   std::chrono::steady_clock::time_point movedAt_{};
+};
+
+// The core under a device's front (WaveDeviceFront): the device's state is shared with the
+// device thread, which closes winmm's device in its own time, possibly after the device object
+// is gone.
+template <class Core>
+class SharedWaveCore {
+ protected:
+  template <class... Args>
+  explicit SharedWaveCore(Args&&... args)
+      : core_(std::make_shared<Core>(std::forward<Args>(args)...)) {}
+  ~SharedWaveCore() { core_->Abandon(); }
+  SharedWaveCore(const SharedWaveCore&) = delete;
+  SharedWaveCore& operator=(const SharedWaveCore&) = delete;
+
+  WaveResult DoPrepare(WAVEHDR* header) { return core_->Prepare(header); }
+  WaveResult DoUnprepare(WAVEHDR* header) { return core_->Unprepare(header); }
+  WaveResult DoClose() { return core_->Close(); }
+
+  const std::shared_ptr<Core> core_;
 };
 
 }  // namespace platform::win32

@@ -1,9 +1,10 @@
-#include "platform/backend/win32/Win32WaveIn.h"
-
 #include <algorithm>
 #include <cstring>
 
 #include "platform/backend/win32/Win32WaveCore.h"
+#include "platform/backend/win32/Win32WaveSystem.h"
+#include "platform/services/WaveDeviceFront.h"
+#include "platform/services/WaveOpening.h"
 
 namespace platform::win32 {
 
@@ -12,8 +13,6 @@ namespace {
 // winmm recording nothing for this long while it holds buffers: the device is gone. Longer
 // than for playback: a monitor source may deliver its first sound only after two seconds.
 constexpr std::chrono::milliseconds CaptureHangLimit{5000};
-
-}  // namespace
 
 // The ring's parts: [taken_, back_) recorded and waiting for an added buffer, [back_, sent_)
 // with winmm, the rest free (the device thread hands those to winmm at once). Recording
@@ -74,30 +73,6 @@ class WaveInCore final : public WaveCore {
   }
 
  private:
-  MMRESULT NativeOpen(UINT deviceId, const ::WAVEFORMATEX& format, HANDLE event) override {
-    return waveInOpen(&handle_, deviceId, &format, reinterpret_cast<DWORD_PTR>(event), 0,
-                      CALLBACK_EVENT);
-  }
-  MMRESULT NativePrepare(::WAVEHDR& header) override {
-    return waveInPrepareHeader(handle_, &header, sizeof header);
-  }
-  MMRESULT NativeUnprepare(::WAVEHDR& header) override {
-    return waveInUnprepareHeader(handle_, &header, sizeof header);
-  }
-  MMRESULT NativeQueue(::WAVEHDR& header) override {
-    return waveInAddBuffer(handle_, &header, sizeof header);
-  }
-  MMRESULT NativeRun(bool /*run*/) override { return waveInStart(handle_); }
-  MMRESULT NativeReset() override { return waveInReset(handle_); }
-  MMRESULT NativeClose() override { return waveInClose(handle_); }
-  MMRESULT NativePosition(uint64_t& bytes) override {
-    MMTIME time{};
-    time.wType = TIME_BYTES;
-    MMRESULT r = waveInGetPosition(handle_, &time, sizeof time);
-    bytes = r == MMSYSERR_NOERROR ? BytesOf(time) : 0;
-    return r;
-  }
-
   uint64_t SendLimit() const override { return taken_ + ChunkCount; }
   void OnBack(WaveChunk& chunk, bool current) override {
     // Sound from before a Reset is not the recording's.
@@ -147,44 +122,40 @@ class WaveInCore final : public WaveCore {
     return freed;
   }
 
-  HWAVEIN handle_ = nullptr;  // the device thread's
   uint64_t taken_ = 0;
   uint64_t recorded_ = 0;  // bytes moved into buffers since open
   bool started_ = false;
 };
 
-Win32WaveIn::Win32WaveIn(const WAVEFORMATEX& format, WaveNotify notify,
-                         std::shared_ptr<WaveErrorDetails> details)
-    : core_(std::make_shared<WaveInCore>(format, notify, std::move(details))) {}
+// A capture device on winmm. winmm records into the device's own chunks, which are copied
+// into the added buffers in order; a full buffer comes back at once.
+class Win32WaveIn final : public WaveDeviceFront<WaveInDevice, SharedWaveCore<WaveInCore>> {
+ public:
+  Win32WaveIn(const WAVEFORMATEX& format, WaveNotify notify,
+              std::shared_ptr<WaveErrorDetails> details)
+      : WaveDeviceFront(format, notify, std::move(details)) {}
 
-Win32WaveIn::~Win32WaveIn() {
-  core_->Abandon();
-}
+  WaveResult Open(WaveThread& thread, int32_t deviceId, std::string& detail) {
+    return core_->Open(thread, deviceId, detail);
+  }
+  WaveResult AddBuffer(WAVEHDR* header) override { return core_->AddBuffer(header); }
+  WaveResult Start() override { return core_->Start(); }
+  WaveResult Reset() override { return core_->Reset(); }
+  WaveResult GetPosition(uint64_t& samples) override { return core_->GetPosition(samples); }
+};
 
-WaveResult Win32WaveIn::Open(WaveThread& thread, int32_t deviceId, std::string& detail) {
-  return core_->Open(thread, deviceId, detail);
-}
+}  // namespace
 
-WaveResult Win32WaveIn::Prepare(WAVEHDR* header) {
-  return core_->Prepare(header);
-}
-WaveResult Win32WaveIn::Unprepare(WAVEHDR* header) {
-  return core_->Unprepare(header);
-}
-WaveResult Win32WaveIn::AddBuffer(WAVEHDR* header) {
-  return core_->AddBuffer(header);
-}
-WaveResult Win32WaveIn::Start() {
-  return core_->Start();
-}
-WaveResult Win32WaveIn::Reset() {
-  return core_->Reset();
-}
-WaveResult Win32WaveIn::Close() {
-  return core_->Close();
-}
-WaveResult Win32WaveIn::GetPosition(uint64_t& samples) {
-  return core_->GetPosition(samples);
+WaveResult Win32WaveSystem::OpenIn(std::unique_ptr<WaveInDevice>& device, int32_t deviceId,
+                                   const WAVEFORMATEX& format, WaveNotify notify) {
+  device.reset();
+  if (WaveResult r = CheckFormat(true, format)) {
+    return r;
+  }
+  return OpenAndHandOver(
+      true, device, std::make_unique<Win32WaveIn>(format, notify, details_),
+      [&](Win32WaveIn& made, std::string& detail) { return made.Open(*thread_, deviceId, detail); },
+      notify, *details_);
 }
 
 }  // namespace platform::win32

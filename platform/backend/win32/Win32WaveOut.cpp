@@ -1,9 +1,10 @@
-#include "platform/backend/win32/Win32WaveOut.h"
-
 #include <algorithm>
 #include <cstring>
 
 #include "platform/backend/win32/Win32WaveCore.h"
+#include "platform/backend/win32/Win32WaveSystem.h"
+#include "platform/services/WaveDeviceFront.h"
+#include "platform/services/WaveOpening.h"
 
 namespace platform::win32 {
 
@@ -11,8 +12,6 @@ namespace {
 
 // winmm playing nothing for this long while it holds sound: the device is gone.
 constexpr std::chrono::milliseconds PlaybackHangLimit{3000};
-
-}  // namespace
 
 // The ring's parts: [back_, sent_) with winmm, [sent_, filled_) filled and waiting for the
 // device thread, the rest free. Each queued header keeps in Reserved the offset of the
@@ -79,32 +78,6 @@ class WaveOutCore final : public WaveCore {
   }
 
  private:
-  MMRESULT NativeOpen(UINT deviceId, const ::WAVEFORMATEX& format, HANDLE event) override {
-    return waveOutOpen(&handle_, deviceId, &format, reinterpret_cast<DWORD_PTR>(event), 0,
-                       CALLBACK_EVENT);
-  }
-  MMRESULT NativePrepare(::WAVEHDR& header) override {
-    return waveOutPrepareHeader(handle_, &header, sizeof header);
-  }
-  MMRESULT NativeUnprepare(::WAVEHDR& header) override {
-    return waveOutUnprepareHeader(handle_, &header, sizeof header);
-  }
-  MMRESULT NativeQueue(::WAVEHDR& header) override {
-    return waveOutWrite(handle_, &header, sizeof header);
-  }
-  MMRESULT NativeRun(bool run) override {
-    return run ? waveOutRestart(handle_) : waveOutPause(handle_);
-  }
-  MMRESULT NativeReset() override { return waveOutReset(handle_); }
-  MMRESULT NativeClose() override { return waveOutClose(handle_); }
-  MMRESULT NativePosition(uint64_t& bytes) override {
-    MMTIME time{};
-    time.wType = TIME_BYTES;
-    MMRESULT r = waveOutGetPosition(handle_, &time, sizeof time);
-    bytes = r == MMSYSERR_NOERROR ? BytesOf(time) : 0;
-    return r;
-  }
-
   uint64_t SendLimit() const override { return filled_; }
   void OnBack(WaveChunk& chunk, bool current) override {
     if (current) {
@@ -165,7 +138,6 @@ class WaveOutCore final : public WaveCore {
     }
   }
 
-  HWAVEOUT handle_ = nullptr;  // the device thread's
   uint64_t filled_ = 0;
   uint64_t written_ = 0;  // bytes written since open, as Reserved counts them
   uint64_t heard_ = 0;
@@ -174,41 +146,39 @@ class WaveOutCore final : public WaveCore {
   bool paused_ = false;
 };
 
-Win32WaveOut::Win32WaveOut(const WAVEFORMATEX& format, WaveNotify notify,
-                           std::shared_ptr<WaveErrorDetails> details)
-    : core_(std::make_shared<WaveOutCore>(format, notify, std::move(details))) {}
+// A playback device on winmm. What is written is copied into the device's own chunks, which
+// go to winmm in turn; a buffer comes back once winmm has played out the last chunk that
+// holds its sound.
+class Win32WaveOut final : public WaveDeviceFront<WaveOutDevice, SharedWaveCore<WaveOutCore>> {
+ public:
+  Win32WaveOut(const WAVEFORMATEX& format, WaveNotify notify,
+               std::shared_ptr<WaveErrorDetails> details)
+      : WaveDeviceFront(format, notify, std::move(details)) {}
 
-Win32WaveOut::~Win32WaveOut() {
-  core_->Abandon();
-}
+  WaveResult Open(WaveThread& thread, int32_t deviceId, std::string& detail) {
+    return core_->Open(thread, deviceId, detail);
+  }
+  WaveResult Write(WAVEHDR* header) override { return core_->Write(header); }
+  WaveResult Pause() override { return core_->SetPaused(true); }
+  WaveResult Restart() override { return core_->SetPaused(false); }
+  WaveResult Reset() override { return core_->Reset(); }
+  WaveResult GetPosition(uint64_t& samples) override { return core_->GetPosition(samples); }
+};
 
-WaveResult Win32WaveOut::Open(WaveThread& thread, int32_t deviceId, std::string& detail) {
-  return core_->Open(thread, deviceId, detail);
-}
+}  // namespace
 
-WaveResult Win32WaveOut::Prepare(WAVEHDR* header) {
-  return core_->Prepare(header);
-}
-WaveResult Win32WaveOut::Unprepare(WAVEHDR* header) {
-  return core_->Unprepare(header);
-}
-WaveResult Win32WaveOut::Write(WAVEHDR* header) {
-  return core_->Write(header);
-}
-WaveResult Win32WaveOut::Pause() {
-  return core_->SetPaused(true);
-}
-WaveResult Win32WaveOut::Restart() {
-  return core_->SetPaused(false);
-}
-WaveResult Win32WaveOut::Reset() {
-  return core_->Reset();
-}
-WaveResult Win32WaveOut::Close() {
-  return core_->Close();
-}
-WaveResult Win32WaveOut::GetPosition(uint64_t& samples) {
-  return core_->GetPosition(samples);
+WaveResult Win32WaveSystem::OpenOut(std::unique_ptr<WaveOutDevice>& device, int32_t deviceId,
+                                    const WAVEFORMATEX& format, WaveNotify notify) {
+  device.reset();
+  if (WaveResult r = CheckFormat(false, format)) {
+    return r;
+  }
+  return OpenAndHandOver(
+      false, device, std::make_unique<Win32WaveOut>(format, notify, details_),
+      [&](Win32WaveOut& made, std::string& detail) {
+        return made.Open(*thread_, deviceId, detail);
+      },
+      notify, *details_);
 }
 
 }  // namespace platform::win32
