@@ -10,6 +10,10 @@ Win32WaveSystem::Win32WaveSystem()
 
 Win32WaveSystem::~Win32WaveSystem() = default;
 
+int Win32WaveSystem::RunningThreads() const {
+  return thread_->Running();
+}
+
 std::string Win32WaveSystem::Text(bool capture, WaveResult code) const {
   std::string detail = details_->Detail(capture, code);
   return detail.empty() ? WaveResultText(code) : detail;

@@ -17,7 +17,8 @@ class WaveThread;
 //
 // Threads: every call runs on the GUI thread and returns without waiting for winmm, except
 // an open, which waits for winmm's answer for two seconds at most. One thread of the system's
-// own talks to winmm for all its devices and posts their notifications to the event loop.
+// own talks to winmm for all its devices and posts their notifications to the event loop; it
+// runs only while a device is open.
 class Win32WaveSystem final : public WaveSystem {
  public:
   Win32WaveSystem();
@@ -31,6 +32,10 @@ class Win32WaveSystem final : public WaveSystem {
                     const WAVEFORMATEX& format, WaveNotify notify) override;
   std::string OutErrorText(WaveResult code) override { return Text(false, code); }
   std::string InErrorText(WaveResult code) override { return Text(true, code); }
+
+  // How many threads of its own run: two from the first open until winmm has closed the last
+  // device, none otherwise.
+  int RunningThreads() const;
 
  private:
   // winmm's own words for the last failure with `code` where it gave some, else the fixed text.
