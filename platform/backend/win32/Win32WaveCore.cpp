@@ -171,11 +171,6 @@ void WaveCore::LoseStuck() {
   }
 }
 
-bool WaveCore::Running() {
-  std::lock_guard lock(mutex_);
-  return phase_ == Phase::Opening || closed_ || (nativeRunning_ && back_ < sent_);
-}
-
 bool WaveCore::Service() {
   std::unique_lock lock(mutex_);
   if (phase_ == Phase::Opening) {

@@ -57,8 +57,6 @@ class WaveCore : public std::enable_shared_from_this<WaveCore> {
 
   // Device thread: one round of work. False once winmm's device is closed (or never opened).
   bool Service();
-  // Device thread: whether sound runs, so that Service is wanted often.
-  bool Running();
   // Any thread: the device thread is stuck in winmm; an open device is lost.
   void LoseStuck();
 

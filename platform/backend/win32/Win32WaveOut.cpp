@@ -45,6 +45,9 @@ class WaveOutCore final : public WaveCore {
     if (WaveResult r = Usable()) {
       return r;
     }
+    if (paused && !paused_) {
+      shown_ = std::max(shown_, nativeBytes_);
+    }
     paused_ = paused;
     Wake();
     return waveerr::NoError;
@@ -73,7 +76,12 @@ class WaveOutCore final : public WaveCore {
     if (WaveResult r = Usable()) {
       return r;
     }
-    samples = nativeBytes_ / format_.BlockAlign;
+    // Paused, it stands where it stood at the pause, though winmm's own position is read only
+    // after the device thread has paused winmm.
+    if (!paused_) {
+      shown_ = std::max(shown_, nativeBytes_);
+    }
+    samples = shown_ / format_.BlockAlign;
     return waveerr::NoError;
   }
 
@@ -141,6 +149,7 @@ class WaveOutCore final : public WaveCore {
   uint64_t filled_ = 0;
   uint64_t written_ = 0;  // bytes written since open, as Reserved counts them
   uint64_t heard_ = 0;
+  uint64_t shown_ = 0;         // the position as GetPosition last told it, in bytes
   WAVEHDR* unsent_ = nullptr;  // the first queued header not wholly in chunks
   uint32_t offset_ = 0;        // bytes of it already in chunks
   bool paused_ = false;

@@ -10,10 +10,11 @@ namespace platform::win32 {
 
 namespace {
 
-// While a device runs, its position and its watch are looked at this often; idle devices
-// less often.
-constexpr DWORD RunningWaitMs = 10;
-constexpr DWORD IdleWaitMs = 100;
+// A round runs when winmm gives a buffer back or a device is called, and at the latest after
+// this long, for the hang watch. While the system goes down, the closing devices are rounded
+// on more often.
+constexpr DWORD WatchWaitMs = 100;
+constexpr DWORD ClosingWaitMs = 10;
 constexpr std::chrono::milliseconds ExitWait{2000};
 constexpr std::chrono::milliseconds WatchInterval{250};
 
@@ -103,11 +104,10 @@ void WaveThread::Wake() {
 
 void WaveThread::Run(const std::shared_ptr<Shared>& shared) {
   std::vector<std::shared_ptr<WaveCore>> cores;
-  bool running = false;
   bool wait = true;
   for (;;) {
     if (wait) {
-      WaitForSingleObject(shared->event, running ? RunningWaitMs : IdleWaitMs);
+      WaitForSingleObject(shared->event, shared->stop ? ClosingWaitMs : WatchWaitMs);
     }
     {
       std::lock_guard lock(shared->mutex);
@@ -119,14 +119,11 @@ void WaveThread::Run(const std::shared_ptr<Shared>& shared) {
       }
       cores = shared->cores;
     }
-    running = false;
     shared->roundSince = NowNs();
     std::vector<WaveCore*> finished;
     for (const std::shared_ptr<WaveCore>& core : cores) {
       if (!core->Service()) {
         finished.push_back(core.get());
-      } else {
-        running = running || core->Running();
       }
     }
     shared->roundSince = 0;
@@ -139,10 +136,6 @@ void WaveThread::Run(const std::shared_ptr<Shared>& shared) {
       });
       // The last device closed: the thread ends at once.
       wait = !shared->cores.empty();
-    }
-    if (shared->stop) {
-      // Round again at once: the devices left are closing.
-      running = true;
     }
   }
   --shared->threads;
