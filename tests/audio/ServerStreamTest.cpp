@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "SdlAudioFixture.h"
+#include "platform/services/WaveDeviceCore.h"
 #include "tests/audio/server/Feeder.h"
 #include "tests/audio/server/MonitorRecorder.h"
 #include "tests/audio/server/Ramp.h"
@@ -234,10 +235,11 @@ TEST_P(ServerStreamTest, AHungServerNeverHoldsTheCallerAndIsReportedAsLost) {
   ASSERT_TRUE(in->Start(in)) << in->ErrorText();
   RunFor(500ms);
   sound->Pause();
-  // Both runs end by themselves within a few seconds, with a text that says why.
+  // Both runs end by themselves once the hang limit has passed, with a text that says why.
   Clock::time_point hung = Clock::now();
-  ASSERT_TRUE(RunUntil([&] { return !out->Streaming() && !in->Streaming(); }, 8s));
-  EXPECT_LT(Ms(Clock::now() - hung), 4000.0);
+  ASSERT_TRUE(RunUntil([&] { return !out->Streaming() && !in->Streaming(); },
+                       platform::WaveHangLimit + 3s));
+  EXPECT_LT(Ms(Clock::now() - hung), Ms(platform::WaveHangLimit + 2s));
   EXPECT_NE(out->ErrorText().find("stopped answering"), std::string::npos) << out->ErrorText();
   EXPECT_NE(in->ErrorText().find("stopped answering"), std::string::npos) << in->ErrorText();
   // Stopping a run on the hung server returns at once.

@@ -98,7 +98,8 @@ void ScriptedWaveSession::Lose() {
 // What both directions share: the session, the script, the header bookkeeping.
 class ScriptedDevice {
  protected:
-  ScriptedDevice(ScriptedWaveSystem& system, std::shared_ptr<ScriptedWaveSession> session)
+  ScriptedDevice(bool /*capture*/, ScriptedWaveSystem& system,
+                 std::shared_ptr<ScriptedWaveSession> session)
       : system_(system), session_(std::move(session)) {}
   ~ScriptedDevice() {
     // Destroyed in any state: forget the queue without giving anything back.
@@ -145,8 +146,9 @@ class ScriptedDevice {
     return waveerr::NoError;
   }
 
-  WaveResult DoQueue(WaveCall call, WAVEHDR* header) {
-    if (WaveResult r = Begin(call, header)) {
+  // Write and AddBuffer.
+  WaveResult DoQueue(WAVEHDR* header) {
+    if (WaveResult r = Begin(session_->capture_ ? WaveCall::AddBuffer : WaveCall::Write, header)) {
       return r;
     }
     if (WaveResult r = CheckQueueable(header, waveerr::NoError)) {
@@ -159,15 +161,20 @@ class ScriptedDevice {
     return waveerr::NoError;
   }
 
-  bool& PausedFlag() { return session_->paused_; }
-  bool& StartedFlag() { return session_->started_; }
-
-  // Pause, restart and start: one flag of the session.
-  WaveResult DoSwitch(WaveCall call, bool& flag, bool value) {
-    if (WaveResult r = Begin(call)) {
+  // Pause (true) and restart (false).
+  WaveResult DoPause(bool paused) {
+    if (WaveResult r = Begin(paused ? WaveCall::Pause : WaveCall::Restart)) {
       return r;
     }
-    flag = value;
+    session_->paused_ = paused;
+    return waveerr::NoError;
+  }
+
+  WaveResult DoStart() {
+    if (WaveResult r = Begin(WaveCall::Start)) {
+      return r;
+    }
+    session_->started_ = true;
     return waveerr::NoError;
   }
 
@@ -206,26 +213,8 @@ class ScriptedDevice {
 
 namespace {
 
-class ScriptedWaveOut final : public WaveDeviceFront<WaveOutDevice, ScriptedDevice> {
- public:
-  ScriptedWaveOut(ScriptedWaveSystem& system, std::shared_ptr<ScriptedWaveSession> session)
-      : WaveDeviceFront(system, std::move(session)) {}
-  WaveResult Write(WAVEHDR* header) override { return DoQueue(WaveCall::Write, header); }
-  WaveResult Pause() override { return DoSwitch(WaveCall::Pause, PausedFlag(), true); }
-  WaveResult Restart() override { return DoSwitch(WaveCall::Restart, PausedFlag(), false); }
-  WaveResult Reset() override { return DoReset(); }
-  WaveResult GetPosition(uint64_t& samples) override { return DoGetPosition(samples); }
-};
-
-class ScriptedWaveIn final : public WaveDeviceFront<WaveInDevice, ScriptedDevice> {
- public:
-  ScriptedWaveIn(ScriptedWaveSystem& system, std::shared_ptr<ScriptedWaveSession> session)
-      : WaveDeviceFront(system, std::move(session)) {}
-  WaveResult AddBuffer(WAVEHDR* header) override { return DoQueue(WaveCall::AddBuffer, header); }
-  WaveResult Start() override { return DoSwitch(WaveCall::Start, StartedFlag(), true); }
-  WaveResult Reset() override { return DoReset(); }
-  WaveResult GetPosition(uint64_t& samples) override { return DoGetPosition(samples); }
-};
+using ScriptedWaveOut = WaveDeviceFront<WaveOutDevice, ScriptedDevice>;
+using ScriptedWaveIn = WaveDeviceFront<WaveInDevice, ScriptedDevice>;
 
 }  // namespace
 

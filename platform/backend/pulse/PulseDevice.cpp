@@ -20,9 +20,12 @@ std::string ServerError(pa_context* context) {
 
 }  // namespace
 
-PulseDevice::PulseDevice(PulseWaveSystem& system, bool capture, const WAVEFORMATEX& format,
+PulseDevice::PulseDevice(bool capture, PulseWaveSystem& system, const WAVEFORMATEX& format,
                          WaveNotify notify)
-    : system_(system), capture_(capture), format_(format), spec_(SpecOf(format)), notify_(notify) {}
+    : WaveDeviceCore(capture, format, notify, mainloopLock_, system.Details()),
+      system_(system),
+      mainloopLock_(system.Mainloop()),
+      spec_(SpecOf(format)) {}
 
 WaveResult PulseDevice::Connect(const pa_buffer_attr& attr, pa_stream_flags_t flags,
                                 std::string& detail) {
@@ -60,7 +63,7 @@ WaveResult PulseDevice::Connect(const pa_buffer_attr& attr, pa_stream_flags_t fl
     return waveerr::NoDevice;
   }
   corked_ = true;
-  answeredAt_ = std::chrono::steady_clock::now();
+  Alive();
   pa_mainloop_api* api = pa_threaded_mainloop_get_api(system_.Mainloop());
   watch_ = api->time_new(api, nullptr, OnTimer, this);
   RequestTiming();
@@ -119,7 +122,7 @@ void PulseDevice::OnTimingAnswer(pa_stream* /*stream*/, int success, void* self)
     device->timing_ = nullptr;
   }
   if (success != 0) {
-    device->answeredAt_ = std::chrono::steady_clock::now();
+    device->Alive();
   }
   if (!device->lost_ && !device->closed_) {
     device->OnProgress();
@@ -131,12 +134,11 @@ void PulseDevice::Watch() {
   if (lost_ || closed_ || stream_ == nullptr) {
     return;
   }
-  if (std::chrono::steady_clock::now() - answeredAt_ > HangLimit) {
-    Lose("the sound server stopped answering");
+  if (CheckHang("the sound server stopped answering")) {
     return;
   }
   // The watch also runs when a buffer is due: the clock is asked for only as often as needed.
-  if (std::chrono::steady_clock::now() - answeredAt_ >= TimingInterval / 2) {
+  if (std::chrono::steady_clock::now() - AliveAt() >= TimingInterval / 2) {
     RequestTiming();
   }
   OnProgress();
@@ -159,12 +161,6 @@ void PulseDevice::RequestTiming() {
   }
 }
 
-void PulseDevice::GiveBackAll() {
-  while (!queue_.Empty()) {
-    GiveBack(queue_.Pop());
-  }
-}
-
 void PulseDevice::Cork(bool corked) {
   if (corked == corked_ || stream_ == nullptr || lost_) {
     return;
@@ -175,57 +171,6 @@ void PulseDevice::Cork(bool corked) {
   }
   // The clock stands or runs from here: ask for it anew.
   RequestTiming();
-}
-
-WaveResult PulseDevice::Usable() const {
-  if (closed_) {
-    return waveerr::InvalidHandle;
-  }
-  return lost_ ? waveerr::DeviceLost : waveerr::NoError;
-}
-
-void PulseDevice::Lose(const std::string& detail) {
-  if (lost_ || closed_) {
-    return;
-  }
-  lost_ = true;
-  system_.SetDetail(capture_, waveerr::DeviceLost, detail);
-  OnLost();
-  GiveBackAll();
-}
-
-WaveResult PulseDevice::DoPrepare(WAVEHDR* header) {
-  PulseLock lock(system_.Mainloop());
-  if (WaveResult r = CheckPreparable(header, closed_)) {
-    return r;
-  }
-  header->Flags |= WHDR_PREPARED;
-  return waveerr::NoError;
-}
-
-WaveResult PulseDevice::DoUnprepare(WAVEHDR* header) {
-  PulseLock lock(system_.Mainloop());
-  if (WaveResult r = CheckPreparable(header, closed_)) {
-    return r;
-  }
-  header->Flags &= ~WHDR_PREPARED;
-  return waveerr::NoError;
-}
-
-WaveResult PulseDevice::DoClose() {
-  PulseLock lock(system_.Mainloop());
-  if (closed_) {
-    return waveerr::InvalidHandle;
-  }
-  if (!queue_.Empty()) {
-    return waveerr::StillPlaying;
-  }
-  closed_ = true;
-  Disconnect();
-  if (notify_.Loop != nullptr) {
-    notify_.Loop->Post(notify_.Target, Message{capture_ ? MM_WIM_CLOSE : MM_WOM_CLOSE, 0, 0});
-  }
-  return waveerr::NoError;
 }
 
 }  // namespace platform::pulse

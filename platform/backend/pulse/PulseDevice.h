@@ -7,7 +7,7 @@
 
 #include "platform/backend/pulse/PulseWaveSystem.h"
 #include "platform/services/WaveDevice.h"
-#include "platform/services/WaveHeaderQueue.h"
+#include "platform/services/WaveDeviceCore.h"
 #include "platform/services/WaveOpening.h"
 
 namespace platform::pulse {
@@ -24,36 +24,43 @@ class PulseLock {
   pa_threaded_mainloop* loop_;
 };
 
-// What a playback and a capture stream on the server share: the server's stream, made corked,
-// and its state; the queue of headers; the watch that asks the server for its timing every
-// TimingInterval and takes the device for lost when the server has not answered for HangLimit, or
-// when the stream fails.
-//
-// Everything here runs under libpulse's lock: the public calls of the subclasses on the GUI
-// thread, the server's callbacks and the watch on libpulse's thread.
-class PulseDevice {
+// libpulse's lock, as the wave-device core takes it.
+class PulseMainloopLock final : public WaveDeviceLock {
  public:
-  PulseDevice(const PulseDevice&) = delete;
-  PulseDevice& operator=(const PulseDevice&) = delete;
+  explicit PulseMainloopLock(pa_threaded_mainloop* loop) : loop_(loop) {}
+  void lock() override { pa_threaded_mainloop_lock(loop_); }
+  void unlock() override { pa_threaded_mainloop_unlock(loop_); }
 
+ private:
+  pa_threaded_mainloop* loop_;
+};
+
+// What a playback and a capture stream on the server share on the wave-device core: the
+// server's stream, made corked, and its state; the watch that asks the server for its timing
+// every TimingInterval and takes the device for lost when the server has not answered for the
+// hang limit, or when the stream fails.
+//
+// Everything here runs under libpulse's lock: the public calls on the GUI thread, the
+// server's callbacks and the watch on libpulse's thread.
+class PulseDevice : public WaveDeviceCore {
  protected:
   static constexpr std::chrono::milliseconds TimingInterval{250};
-  static constexpr std::chrono::milliseconds HangLimit{2000};
 
-  PulseDevice(PulseWaveSystem& system, bool capture, const WAVEFORMATEX& format, WaveNotify notify);
-  // The subclass calls Disconnect() in its own destructor, before its callbacks are gone.
-  virtual ~PulseDevice() = default;
+  PulseDevice(bool capture, PulseWaveSystem& system, const WAVEFORMATEX& format, WaveNotify notify);
+  // The subclass calls DisconnectLocked() in its own destructor, before its callbacks are gone.
+  ~PulseDevice() override = default;
 
   // Under the lock. Makes the stream with `attr` and connects it, corked, to the default
   // device; waits for the server at most ConnectTimeout. On failure the code and the detail.
   WaveResult Connect(const pa_buffer_attr& attr, pa_stream_flags_t flags, std::string& detail);
   // Under the lock. Lets go of the stream: no callback runs and nothing is posted afterwards.
   void Disconnect();
-  // Disconnect, taking the lock: for the subclasses' destructors.
+  // Disconnect, taking the lock: for the close and the subclasses' destructors.
   void DisconnectLocked() {
     PulseLock lock(system_.Mainloop());
     Disconnect();
   }
+  void Release() override { DisconnectLocked(); }
 
   // The server asks for `bytes` of sound (playback) or has sound to read (capture).
   virtual void OnServerRequest(size_t bytes) = 0;
@@ -61,43 +68,21 @@ class PulseDevice {
   virtual void OnProgress() {}
   // When the watch should run next at the latest; the subclass may want it sooner.
   virtual std::chrono::microseconds NextCheck() { return TimingInterval; }
-  // The device is lost: what the subclass does with its queued buffers before they go back.
-  virtual void OnLost() {}
 
-  void GiveBack(WAVEHDR* header) { GiveBackHeader(header, capture_, lost_, notify_); }
-  void GiveBackAll();
   // Stops the sound or the recording where it is (true) or lets it run (false).
   void Cork(bool corked);
-  // InvalidHandle once closed, DeviceLost once lost.
-  WaveResult Usable() const;
-  // Marks the device lost with `detail` and gives every queued buffer back.
-  void Lose(const std::string& detail);
-  // Prepare and Unprepare: NoError when the header may change.
-  WaveResult DoPrepare(WAVEHDR* header);
-  WaveResult DoUnprepare(WAVEHDR* header);
-  // Write/AddBuffer: NoError when the header may be queued.
-  WaveResult CheckQueueable(const WAVEHDR* header) const {
-    return platform::CheckQueueable(header, Usable());
-  }
-  WaveResult DoClose();
   // Schedules the watch again after NextCheck().
   void ArmWatch();
   // Asks the server for its clock, unless a question is still open.
   void RequestTiming();
 
   PulseWaveSystem& system_;
-  const bool capture_;
-  const WAVEFORMATEX format_;
+  PulseMainloopLock mainloopLock_;
   const pa_sample_spec spec_;
-  const WaveNotify notify_;
   pa_stream* stream_ = nullptr;
   pa_time_event* watch_ = nullptr;
   pa_operation* timing_ = nullptr;  // the timing request not answered yet
-  std::chrono::steady_clock::time_point answeredAt_{};
-  WaveHeaderQueue queue_;
   bool corked_ = true;
-  bool closed_ = false;
-  bool lost_ = false;
 
  private:
   void Watch();

@@ -24,7 +24,7 @@ constexpr pa_usec_t ServerHoldUs = 2 * PA_USEC_PER_SEC;
 class PulseWaveIn final : public WaveDeviceFront<WaveInDevice, PulseDevice> {
  public:
   PulseWaveIn(PulseWaveSystem& system, const WAVEFORMATEX& format, WaveNotify notify)
-      : WaveDeviceFront(system, true, format, notify) {}
+      : WaveDeviceFront(system, format, notify) {}
   ~PulseWaveIn() override { DisconnectLocked(); }
 
   WaveResult Open(std::string& detail) {
@@ -42,54 +42,21 @@ class PulseWaveIn final : public WaveDeviceFront<WaveInDevice, PulseDevice> {
     return waveerr::NoError;
   }
 
-  WaveResult AddBuffer(WAVEHDR* header) override {
-    PulseLock lock(system_.Mainloop());
-    if (WaveResult r = CheckQueueable(header)) {
-      return r;
-    }
-    header->BytesRecorded = 0;
-    queue_.Push(header);
-    FromBacklog();
-    return waveerr::NoError;
-  }
+ private:
+  void OnQueued(WAVEHDR* /*header*/) override { FromBacklog(); }
 
-  WaveResult Start() override {
-    PulseLock lock(system_.Mainloop());
-    if (WaveResult r = Usable()) {
-      return r;
-    }
-    started_ = true;
-    Cork(false);
-    return waveerr::NoError;
-  }
+  void OnRun() override { Cork(false); }
 
-  WaveResult Reset() override {
-    PulseLock lock(system_.Mainloop());
-    if (closed_) {
-      return waveerr::InvalidHandle;
-    }
-    started_ = false;
-    if (!lost_) {
-      Cork(true);
-      if (pa_operation* op = pa_stream_flush(stream_, nullptr, nullptr)) {
-        pa_operation_unref(op);
-      }
+  void OnReset() override {
+    Cork(true);
+    if (pa_operation* op = pa_stream_flush(stream_, nullptr, nullptr)) {
+      pa_operation_unref(op);
     }
     backlogStart_ = backlogCount_ = 0;
-    GiveBackAll();
-    return waveerr::NoError;
   }
 
-  WaveResult GetPosition(uint64_t& samples) override {
-    PulseLock lock(system_.Mainloop());
-    if (WaveResult r = Usable()) {
-      return r;
-    }
-    samples = recorded_ / format_.BlockAlign;
-    return waveerr::NoError;
-  }
+  uint64_t BytesNow() override { return recorded_; }
 
- private:
   void OnServerRequest(size_t /*bytes*/) override {
     const void* data = nullptr;
     size_t count = 0;
@@ -161,20 +128,10 @@ class PulseWaveIn final : public WaveDeviceFront<WaveInDevice, PulseDevice> {
     return used;
   }
 
-  uint8_t Silence() const { return format_.BitsPerSample == 8 ? 0x80 : 0; }
-
-  void OnLost() override {
-    // What the device did not record is silence, not whatever the buffer held before.
-    for (WAVEHDR* h = queue_.Head(); h != nullptr; h = h->Next) {
-      std::memset(h->Data + h->BytesRecorded, Silence(), h->BufferLength - h->BytesRecorded);
-    }
-  }
-
   std::vector<uint8_t> backlog_;  // a ring of what waits for a buffer
   size_t backlogStart_ = 0;
   size_t backlogCount_ = 0;
   uint64_t recorded_ = 0;  // bytes moved into buffers since open
-  bool started_ = false;
 };
 
 }  // namespace

@@ -24,7 +24,7 @@ constexpr std::chrono::milliseconds ExtrapolationLimit{600};
 class PulseWaveOut final : public WaveDeviceFront<WaveOutDevice, PulseDevice> {
  public:
   PulseWaveOut(PulseWaveSystem& system, const WAVEFORMATEX& format, WaveNotify notify)
-      : WaveDeviceFront(system, false, format, notify) {}
+      : WaveDeviceFront(system, format, notify) {}
   ~PulseWaveOut() override { DisconnectLocked(); }
 
   WaveResult Open(std::string& detail) {
@@ -46,104 +46,53 @@ class PulseWaveOut final : public WaveDeviceFront<WaveOutDevice, PulseDevice> {
     return r;
   }
 
-  WaveResult Write(WAVEHDR* header) override {
-    PulseLock lock(system_.Mainloop());
-    if (WaveResult r = CheckQueueable(header)) {
-      return r;
-    }
-    queue_.Push(header);
-    if (unsent_ == nullptr) {
-      unsent_ = header;
-      offset_ = 0;
-    }
+ private:
+  void OnQueued(WAVEHDR* /*header*/) override {
     size_t room = pa_stream_writable_size(stream_);
     Feed(room == static_cast<size_t>(-1) ? 0 : room);
     if (!paused_) {
       Cork(false);
     }
     ArmWatch();
-    return waveerr::NoError;
   }
 
-  WaveResult Pause() override { return SetPaused(true); }
-  WaveResult Restart() override { return SetPaused(false); }
-
-  WaveResult Reset() override {
-    PulseLock lock(system_.Mainloop());
-    if (closed_) {
-      return waveerr::InvalidHandle;
-    }
-    if (!lost_) {
-      // What the server still holds is dropped: the sound stops now.
-      if (pa_operation* op = pa_stream_flush(stream_, nullptr, nullptr)) {
-        pa_operation_unref(op);
-      }
-      const pa_timing_info* timing = pa_stream_get_timing_info(stream_);
-      if (timing != nullptr && timing->read_index_corrupt == 0 && timing->read_index >= 0) {
-        sent_ = std::max<uint64_t>(Played(), static_cast<uint64_t>(timing->read_index));
-      }
-    }
-    unsent_ = nullptr;
-    offset_ = 0;
-    GiveBackAll();
-    return waveerr::NoError;
-  }
-
-  WaveResult GetPosition(uint64_t& samples) override {
-    PulseLock lock(system_.Mainloop());
-    if (WaveResult r = Usable()) {
-      return r;
-    }
-    samples = Played() / format_.BlockAlign;
-    return waveerr::NoError;
-  }
-
- private:
-  WaveResult SetPaused(bool paused) {
-    PulseLock lock(system_.Mainloop());
-    if (WaveResult r = Usable()) {
-      return r;
-    }
-    paused_ = paused;
-    Cork(paused);
+  void OnRun() override {
+    Cork(paused_);
     ArmWatch();
-    return waveerr::NoError;
   }
 
-  // Whole sample frames only, so that a short buffer never shifts the frames of the next one.
-  uint32_t Playable(const WAVEHDR* header) const {
-    return header->BufferLength - header->BufferLength % format_.BlockAlign;
+  void OnReset() override {
+    // What the server still holds is dropped: the sound stops now.
+    if (pa_operation* op = pa_stream_flush(stream_, nullptr, nullptr)) {
+      pa_operation_unref(op);
+    }
+    const pa_timing_info* timing = pa_stream_get_timing_info(stream_);
+    if (timing != nullptr && timing->read_index_corrupt == 0 && timing->read_index >= 0) {
+      sent_ = std::max<uint64_t>(Played(), static_cast<uint64_t>(timing->read_index));
+    }
   }
+
+  uint64_t BytesNow() override { return Played(); }
 
   // Sends up to `room` bytes of the queued sound that the server does not have yet.
   void Feed(size_t room) {
-    while (unsent_ != nullptr) {
-      uint32_t left = Playable(unsent_) - offset_;
-      auto count = static_cast<uint32_t>(std::min<size_t>(left, room));
-      count -= count % format_.BlockAlign;
-      if (count == 0 && left != 0) {
-        break;
-      }
-      if (count > 0 && pa_stream_write(stream_, unsent_->Data + offset_, count, nullptr, 0,
-                                       PA_SEEK_RELATIVE) < 0) {
-        Lose(pa_strerror(pa_context_errno(system_.Context())));
-        return;
-      }
-      offset_ += count;
-      sent_ += count;
-      room -= count;
-      if (offset_ == Playable(unsent_)) {
-        unsent_->Reserved = static_cast<uintptr_t>(sent_);
-        unsent_ = unsent_->Next;
-        offset_ = 0;
-      }
-    }
+    HandOver(
+        room,
+        [this](const uint8_t* data, uint32_t count) {
+          if (pa_stream_write(stream_, data, count, nullptr, 0, PA_SEEK_RELATIVE) < 0) {
+            Lose(pa_strerror(pa_context_errno(system_.Context())));
+            return false;
+          }
+          sent_ += count;
+          return true;
+        },
+        [this](WAVEHDR* header) { header->Reserved = static_cast<uintptr_t>(sent_); });
   }
 
   // Bytes of the stream played by now, by the server's clock.
   uint64_t Played() {
     auto now = std::chrono::steady_clock::now();
-    bool fresh = now - answeredAt_ < ExtrapolationLimit;
+    bool fresh = now - AliveAt() < ExtrapolationLimit;
     pa_usec_t usec = 0;
     if (fresh && pa_stream_get_time(stream_, &usec) >= 0) {
       played_ = std::max<uint64_t>(played_, pa_usec_to_bytes(usec, &spec_));
@@ -168,8 +117,6 @@ class PulseWaveOut final : public WaveDeviceFront<WaveOutDevice, PulseDevice> {
     device->ArmWatch();
   }
 
-  bool HeadSent() const { return !queue_.Empty() && queue_.Head() != unsent_; }
-
   void OnServerRequest(size_t bytes) override {
     Feed(bytes);
     OnProgress();
@@ -177,14 +124,14 @@ class PulseWaveOut final : public WaveDeviceFront<WaveOutDevice, PulseDevice> {
 
   void OnProgress() override {
     uint64_t played = Played();
-    while (HeadSent() && queue_.Head()->Reserved <= played) {
+    while (HeadHandedOver() && queue_.Head()->Reserved <= played) {
       GiveBack(queue_.Pop());
     }
   }
 
   std::chrono::microseconds NextCheck() override {
     std::chrono::microseconds next = TimingInterval;
-    if (HeadSent() && !corked_) {
+    if (HeadHandedOver() && !corked_) {
       uint64_t played = Played();
       uint64_t end = queue_.Head()->Reserved;
       uint64_t left = end > played ? end - played : 0;
@@ -195,19 +142,11 @@ class PulseWaveOut final : public WaveDeviceFront<WaveOutDevice, PulseDevice> {
     return next;
   }
 
-  void OnLost() override {
-    unsent_ = nullptr;
-    offset_ = 0;
-  }
-
-  WAVEHDR* unsent_ = nullptr;  // the first queued header not wholly sent to the server
-  uint32_t offset_ = 0;        // bytes of it already sent
-  uint64_t sent_ = 0;          // bytes sent to the server since open
-  uint64_t played_ = 0;        // bytes played, by the server's clock
+  uint64_t sent_ = 0;    // bytes sent to the server since open
+  uint64_t played_ = 0;  // bytes played, by the server's clock
   // When the server ran dry, having been sent dryBytes_: all of it has sounded at dryAt_.
   std::optional<std::chrono::steady_clock::time_point> dryAt_;
   uint64_t dryBytes_ = 0;
-  bool paused_ = false;
 };
 
 }  // namespace

@@ -46,6 +46,8 @@ class PulseWaveSystem final : public WaveSystem {
   std::string OutErrorText(WaveResult code) override { return Text(false, code); }
   std::string InErrorText(WaveResult code) override { return Text(true, code); }
 
+  // For the devices. Any thread: the details of the last failures.
+  WaveErrorDetails& Details() { return details_; }
   // For the devices. Any thread: the detail of the last failure with `code`.
   void SetDetail(bool capture, WaveResult code, std::string detail) {
     details_.Set(capture, code, std::move(detail));

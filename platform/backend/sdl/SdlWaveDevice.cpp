@@ -25,9 +25,9 @@ WaveResult OpenFailureCode(const std::string& sdlError) {
   return busy ? waveerr::Allocated : waveerr::NoDevice;
 }
 
-SdlWaveDevice::SdlWaveDevice(SdlWaveSystem& system, bool capture, const WAVEFORMATEX& format,
+SdlWaveDevice::SdlWaveDevice(bool capture, SdlWaveSystem& system, const WAVEFORMATEX& format,
                              WaveNotify notify)
-    : system_(system), capture_(capture), format_(format), notify_(notify) {}
+    : WaveDeviceCore(capture, format, notify, mutex_, system.Details()), system_(system) {}
 
 SdlWaveDevice::~SdlWaveDevice() {
   CloseSdl();
@@ -62,8 +62,8 @@ WaveResult SdlWaveDevice::OpenSdl(int32_t deviceId, std::string& detail) {
     return OpenFailureCode(detail);
   }
   silence_ = have.silence;
-  if (notify_.Loop != nullptr) {
-    watch_ = notify_.Loop->AddTimer(WatchIntervalMs, [this] { Watch(); });
+  if (Notify().Loop != nullptr) {
+    watch_ = Notify().Loop->AddTimer(WatchIntervalMs, [this] { Watch(); });
   }
   return waveerr::NoError;
 }
@@ -71,12 +71,25 @@ WaveResult SdlWaveDevice::OpenSdl(int32_t deviceId, std::string& detail) {
 void SDLCALL SdlWaveDevice::Callback(void* self, Uint8* stream, int len) {
   auto* device = static_cast<SdlWaveDevice*>(self);
   std::lock_guard lock(device->mutex_);
+  device->Alive();
   device->OnChunk(stream, static_cast<uint32_t>(len));
+}
+
+void SdlWaveDevice::RunSdl() {
+  if (!running_ && id_ != 0) {
+    {
+      // Until its first callback, SDL's thread has a hang limit's time from now.
+      std::lock_guard lock(mutex_);
+      Alive();
+    }
+    SDL_PauseAudioDevice(id_, 0);
+    running_ = true;
+  }
 }
 
 void SdlWaveDevice::CloseSdl() {
   if (watch_ != 0) {
-    notify_.Loop->RemoveTimer(watch_);
+    Notify().Loop->RemoveTimer(watch_);
     watch_ = 0;
   }
   if (id_ != 0) {
@@ -88,26 +101,17 @@ void SdlWaveDevice::CloseSdl() {
   }
 }
 
-void SdlWaveDevice::GiveBackAll() {
-  while (!playing_.Empty()) {
-    GiveBack(playing_.Pop());
-  }
-  while (!queue_.Empty()) {
-    GiveBack(Pop());
-  }
-}
-
 void SdlWaveDevice::EndChunk(uint32_t moved) {
   chunkAt_ = std::chrono::steady_clock::now();
   chunkBytes_ = moved;
 }
 
-void SdlWaveDevice::SettleChunk() {
-  bytes_ = BytesByNow();
+void SdlWaveDevice::OnReset() {
+  bytes_ = BytesNow();
   chunkBytes_ = 0;
 }
 
-uint64_t SdlWaveDevice::BytesByNow() const {
+uint64_t SdlWaveDevice::BytesNow() {
   // Playback: the last chunk is what plays now. Capture: it is recorded, and the device goes
   // on recording the next, as much as the last one took in.
   uint64_t whole = capture_ ? bytes_ : bytes_ - chunkBytes_;
@@ -120,95 +124,20 @@ uint64_t SdlWaveDevice::BytesByNow() const {
   return whole + bytes / format_.BlockAlign * format_.BlockAlign;
 }
 
-WaveResult SdlWaveDevice::Usable() const {
-  if (closed_) {
-    return waveerr::InvalidHandle;
-  }
-  return lost_ ? waveerr::DeviceLost : waveerr::NoError;
-}
-
-WaveResult SdlWaveDevice::DoPrepare(WAVEHDR* header) {
-  std::lock_guard lock(mutex_);
-  if (WaveResult r = CheckPreparable(header, closed_)) {
-    return r;
-  }
-  header->Flags |= WHDR_PREPARED;
-  return waveerr::NoError;
-}
-
-WaveResult SdlWaveDevice::DoUnprepare(WAVEHDR* header) {
-  std::lock_guard lock(mutex_);
-  if (WaveResult r = CheckPreparable(header, closed_)) {
-    return r;
-  }
-  header->Flags &= ~WHDR_PREPARED;
-  return waveerr::NoError;
-}
-
-WaveResult SdlWaveDevice::DoQueue(WAVEHDR* header) {
-  std::lock_guard lock(mutex_);
-  if (WaveResult r = CheckQueueable(header, Usable())) {
-    return r;
-  }
-  header->BytesRecorded = 0;
-  queue_.Push(header);
-  return waveerr::NoError;
-}
-
-WaveResult SdlWaveDevice::DoReset() {
-  std::lock_guard lock(mutex_);
-  if (closed_) {
-    return waveerr::InvalidHandle;
-  }
-  started_ = false;
-  GiveBackAll();
-  SettleChunk();
-  return waveerr::NoError;
-}
-
-WaveResult SdlWaveDevice::DoClose() {
-  {
-    std::lock_guard lock(mutex_);
-    if (closed_) {
-      return waveerr::InvalidHandle;
-    }
-    if (!queue_.Empty() || !playing_.Empty()) {
-      return waveerr::StillPlaying;
-    }
-    closed_ = true;
-  }
-  CloseSdl();
-  if (notify_.Loop != nullptr) {
-    notify_.Loop->Post(notify_.Target, Message{capture_ ? MM_WIM_CLOSE : MM_WOM_CLOSE, 0, 0});
-  }
-  return waveerr::NoError;
-}
-
-WaveResult SdlWaveDevice::DoGetPosition(uint64_t& samples) {
-  std::lock_guard lock(mutex_);
-  if (WaveResult r = Usable()) {
-    return r;
-  }
-  samples = (paused_ ? pausedBytes_ : BytesByNow()) / format_.BlockAlign;
-  return waveerr::NoError;
-}
-
 void SdlWaveDevice::Watch() {
-  if (id_ == 0 || SDL_GetAudioDeviceStatus(id_) != SDL_AUDIO_STOPPED) {
+  if (id_ == 0) {
     return;
   }
+  bool stopped = SDL_GetAudioDeviceStatus(id_) == SDL_AUDIO_STOPPED;
   std::lock_guard lock(mutex_);
-  if (lost_ || closed_) {
+  if (stopped) {
+    Lose("");
     return;
   }
-  lost_ = true;
-  if (capture_) {
-    // What the device did not record is silence, not whatever the buffer held before.
-    for (WAVEHDR* h = queue_.Head(); h != nullptr; h = h->Next) {
-      SDL_memset(h->Data + h->BytesRecorded, silence_, h->BufferLength - h->BytesRecorded);
-    }
+  if (!running_) {
+    Alive();  // paused on purpose: nothing is to move
   }
-  GiveBackAll();
+  CheckHang("the sound device stopped moving sound");
 }
 
 }  // namespace platform::sdl

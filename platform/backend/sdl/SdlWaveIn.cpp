@@ -11,42 +11,19 @@ namespace {
 class SdlWaveIn final : public WaveDeviceFront<WaveInDevice, SdlWaveDevice> {
  public:
   SdlWaveIn(SdlWaveSystem& system, const WAVEFORMATEX& format, WaveNotify notify)
-      : WaveDeviceFront(system, true, format, notify) {}
+      : WaveDeviceFront(system, format, notify) {}
   ~SdlWaveIn() override { CloseSdl(); }
 
   // SDL's thread stays paused until recording starts and has a buffer to record into:
   // nothing of the input is read before the stream can take it.
   WaveResult Open(int32_t deviceId, std::string& detail) { return OpenSdl(deviceId, detail); }
 
-  WaveResult AddBuffer(WAVEHDR* header) override {
-    if (WaveResult r = DoQueue(header)) {
-      return r;
-    }
-    ResumeIfReady();
-    return waveerr::NoError;
-  }
-
-  WaveResult Start() override {
-    {
-      std::lock_guard lock(mutex_);
-      if (WaveResult r = Usable()) {
-        return r;
-      }
-      started_ = true;
-    }
-    ResumeIfReady();
-    return waveerr::NoError;
-  }
-
-  WaveResult Reset() override { return DoReset(); }
-  WaveResult GetPosition(uint64_t& samples) override { return DoGetPosition(samples); }
-
  private:
-  // GUI thread, outside mutex_ (SDL takes its device lock here).
-  void ResumeIfReady() {
-    if (!sdlRunning_ && started_ && !queue_.Empty() && id_ != 0) {
-      SDL_PauseAudioDevice(id_, 0);
-      sdlRunning_ = true;
+  // GUI thread, outside mutex_ (SDL takes its device lock here). While SDL's thread is
+  // paused nothing else touches the queue.
+  void AfterChange() override {
+    if (!running_ && started_ && !queue_.Empty()) {
+      RunSdl();
     }
   }
 
@@ -61,13 +38,11 @@ class SdlWaveIn final : public WaveDeviceFront<WaveInDevice, SdlWaveDevice> {
       used += count;
       bytes_ += count;
       if (head->BytesRecorded >= head->BufferLength) {
-        GiveBack(Pop());
+        GiveBack(queue_.Pop());
       }
     }
     EndChunk(used);
   }
-
-  bool sdlRunning_ = false;  // GUI thread only
 };
 
 }  // namespace

@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <cstring>
 
 #include "platform/backend/sdl/SdlWaveDevice.h"
@@ -8,65 +7,43 @@ namespace platform::sdl {
 
 namespace {
 
+// A playback device. A written buffer is copied into the chunks SDL asks for; it is given
+// back at the next callback after its last bytes went into a chunk, once that chunk has
+// been played out.
 class SdlWaveOut final : public WaveDeviceFront<WaveOutDevice, SdlWaveDevice> {
  public:
   SdlWaveOut(SdlWaveSystem& system, const WAVEFORMATEX& format, WaveNotify notify)
-      : WaveDeviceFront(system, false, format, notify) {}
+      : WaveDeviceFront(system, format, notify) {}
   ~SdlWaveOut() override { CloseSdl(); }
 
   WaveResult Open(int32_t deviceId, std::string& detail) {
     WaveResult result = OpenSdl(deviceId, detail);
     if (result == waveerr::NoError) {
       // SDL plays silence while nothing is queued, so its thread can run from the start.
-      SDL_PauseAudioDevice(id_, 0);
+      RunSdl();
     }
     return result;
   }
 
-  WaveResult Write(WAVEHDR* header) override { return DoQueue(header); }
-  WaveResult Pause() override { return SetPaused(true); }
-  WaveResult Restart() override { return SetPaused(false); }
-  WaveResult Reset() override { return DoReset(); }
-  WaveResult GetPosition(uint64_t& samples) override { return DoGetPosition(samples); }
-
  private:
-  WaveResult SetPaused(bool paused) {
-    std::lock_guard lock(mutex_);
-    if (WaveResult r = Usable()) {
-      return r;
-    }
-    if (paused && !paused_) {
-      // What SDL holds of the chunk still plays out, but the position stands from here.
-      pausedBytes_ = BytesByNow();
-    }
-    paused_ = paused;
-    return waveerr::NoError;
-  }
-
-  // Bytes of the header that are played: whole sample frames only, so that a short buffer
-  // never shifts the frames of the next one.
-  uint32_t Playable(const WAVEHDR* header) const {
-    return header->BufferLength - header->BufferLength % format_.BlockAlign;
-  }
-
   void OnChunk(Uint8* stream, uint32_t len) override {
     // The chunk of the last callback has been played out: its finished buffers are done.
-    while (!playing_.Empty()) {
-      GiveBack(playing_.Pop());
+    while (HeadHandedOver()) {
+      GiveBack(queue_.Pop());
     }
-    uint32_t done = 0;
-    while (!paused_ && !lost_ && !queue_.Empty() && done < len) {
-      WAVEHDR* head = queue_.Head();
-      uint32_t count = std::min(Playable(head) - offset_, len - done);
-      std::memcpy(stream + done, head->Data + offset_, count);
-      done += count;
-      offset_ += count;
-      bytes_ += count;
-      if (offset_ >= Playable(head)) {
-        playing_.Push(Pop());
-      }
+    size_t done = 0;
+    if (!paused_ && !lost_) {
+      HandOver(
+          len,
+          [&](const uint8_t* data, uint32_t count) {
+            std::memcpy(stream + done, data, count);
+            done += count;
+            return true;
+          },
+          [](WAVEHDR*) {});
     }
-    EndChunk(done);
+    bytes_ += done;
+    EndChunk(static_cast<uint32_t>(done));
     std::memset(stream + done, silence_, len - done);
   }
 };

@@ -42,6 +42,8 @@ class SdlWaveSystem final : public WaveSystem {
   std::string OutErrorText(WaveResult code) override { return details_.Text(false, code); }
   std::string InErrorText(WaveResult code) override { return details_.Text(true, code); }
 
+  // The details of the last failures, for the devices.
+  WaveErrorDetails& Details() { return details_; }
   // Remembers SDL's detail for the last failure with `code`.
   void SetDetail(bool capture, WaveResult code, std::string detail) {
     details_.Set(capture, code, std::move(detail));
