@@ -32,14 +32,11 @@ uint32_t ChunkBytesFor(const WAVEFORMATEX& format) {
 }  // namespace
 
 WaveCore::WaveCore(bool capture, const WAVEFORMATEX& format, WaveNotify notify,
-                   std::shared_ptr<WaveErrorDetails> details, std::chrono::milliseconds hangLimit)
-    : capture_(capture),
-      format_(format),
+                   std::shared_ptr<WaveErrorDetails> details)
+    : WaveDetailsHolder{std::move(details)},
+      WaveDeviceCore(capture, format, notify, mutex_, *heldDetails),
       chunkBytes_(ChunkBytesFor(format)),
       calls_(capture ? CaptureCalls : PlaybackCalls),
-      notify_(notify),
-      details_(std::move(details)),
-      hangLimit_(hangLimit),
       nativeRunning_(!capture) {}
 
 WaveResult WaveCore::Open(WaveThread& thread, int32_t deviceId, std::string& detail) {
@@ -59,10 +56,10 @@ WaveResult WaveCore::Open(WaveThread& thread, int32_t deviceId, std::string& det
   }
   thread.Add(shared_from_this());
   thread.Wake();
-  std::unique_lock lock(mutex_);
+  std::unique_lock lock(mutex_.mutex);
   if (!opened_.wait_for(lock, OpenTimeout, [this] { return phase_ != Phase::Opening; })) {
     // The device thread closes it should winmm open it after all.
-    abandoned_ = true;
+    Forget();
     detail = "The sound system did not answer in time.";
     return waveerr::NoDevice;
   }
@@ -75,71 +72,11 @@ WaveResult WaveCore::Open(WaveThread& thread, int32_t deviceId, std::string& det
 
 void WaveCore::Abandon() {
   std::lock_guard lock(mutex_);
-  abandoned_ = true;
-  closed_ = true;
   // The caller's headers are its own again, untouched.
-  queue_ = WaveHeaderQueue{};
+  Forget();
   if (thread_ != nullptr) {
     thread_->Wake();
   }
-}
-
-WaveResult WaveCore::Prepare(WAVEHDR* header) {
-  std::lock_guard lock(mutex_);
-  if (WaveResult r = CheckPreparable(header, closed_)) {
-    return r;
-  }
-  header->Flags |= WHDR_PREPARED;
-  return waveerr::NoError;
-}
-
-WaveResult WaveCore::Unprepare(WAVEHDR* header) {
-  std::lock_guard lock(mutex_);
-  if (WaveResult r = CheckPreparable(header, closed_)) {
-    return r;
-  }
-  header->Flags &= ~WHDR_PREPARED;
-  return waveerr::NoError;
-}
-
-WaveResult WaveCore::Close() {
-  std::lock_guard lock(mutex_);
-  if (closed_) {
-    return waveerr::InvalidHandle;
-  }
-  if (!queue_.Empty()) {
-    return waveerr::StillPlaying;
-  }
-  closed_ = true;
-  WaveNotify notify = Notify();
-  if (notify.Loop != nullptr) {
-    notify.Loop->Post(notify.Target, Message{capture_ ? MM_WIM_CLOSE : MM_WOM_CLOSE, 0, 0});
-  }
-  Wake();
-  return waveerr::NoError;
-}
-
-WaveResult WaveCore::Usable() const {
-  if (closed_) {
-    return waveerr::InvalidHandle;
-  }
-  return lost_ ? waveerr::DeviceLost : waveerr::NoError;
-}
-
-void WaveCore::GiveBackAll() {
-  while (!queue_.Empty()) {
-    GiveBack(queue_.Pop());
-  }
-}
-
-void WaveCore::Lose(const std::string& detail) {
-  if (lost_ || closed_) {
-    return;
-  }
-  lost_ = true;
-  details_->Set(capture_, waveerr::DeviceLost, detail);
-  OnLost();
-  GiveBackAll();
 }
 
 MMRESULT WaveCore::NativePosition(uint64_t& bytes) {
@@ -166,13 +103,13 @@ uint64_t WaveCore::BytesOf(const MMTIME& time) const {
 
 void WaveCore::LoseStuck() {
   std::lock_guard lock(mutex_);
-  if (phase_ == Phase::Open && !abandoned_) {
+  if (phase_ == Phase::Open) {
     Lose("The sound system stopped answering.");
   }
 }
 
 bool WaveCore::Service() {
-  std::unique_lock lock(mutex_);
+  std::unique_lock lock(mutex_.mutex);
   if (phase_ == Phase::Opening) {
     lock.unlock();
     ::WAVEFORMATEX format = NativeFormat(format_);
@@ -180,13 +117,13 @@ bool WaveCore::Service() {
     lock.lock();
     openResult_ = opened;
     phase_ = opened == MMSYSERR_NOERROR ? Phase::Open : Phase::Failed;
-    movedAt_ = std::chrono::steady_clock::now();
+    Alive();
     opened_.notify_all();
   }
   if (phase_ != Phase::Open) {
     return false;
   }
-  if (closed_ || abandoned_) {
+  if (closed_) {
     lock.unlock();
     CloseNative();
     lock.lock();
@@ -251,12 +188,12 @@ bool WaveCore::Service() {
   if (!lost_ && !closed_) {
     AfterBack();
   }
-  auto now = std::chrono::steady_clock::now();
   bool waiting = nativeRunning_ && back_ < sent_;
   if (moved || !waiting) {
-    movedAt_ = now;
-  } else if (now - movedAt_ > hangLimit_) {
-    Lose(capture_ ? "The sound device stopped recording." : "The sound device stopped playing.");
+    Alive();
+  } else {
+    CheckHang(capture_ ? "The sound device stopped recording."
+                       : "The sound device stopped playing.");
   }
   return true;
 }

@@ -5,6 +5,7 @@
 
 #include "platform/services/WaveDevice.h"
 #include "platform/services/WaveErrorDetails.h"
+#include "platform/services/WaveOpening.h"
 
 namespace platform::win32 {
 
@@ -42,6 +43,19 @@ class Win32WaveSystem final : public WaveSystem {
   std::string Text(bool capture, WaveResult code) const;
   // A format winmm would refuse is refused before asking it, in winmm's words.
   WaveResult CheckFormat(bool capture, const WAVEFORMATEX& format);
+  // Opens a Device (a WinmmDevice) on the device thread and hands it to `device`.
+  template <class Device, class Interface>
+  WaveResult Open(bool capture, std::unique_ptr<Interface>& device, int32_t deviceId,
+                  const WAVEFORMATEX& format, WaveNotify notify) {
+    device.reset();
+    if (WaveResult r = CheckFormat(capture, format)) {
+      return r;
+    }
+    return OpenAndHandOver(
+        capture, device, std::make_unique<Device>(format, notify, details_),
+        [&](Device& made, std::string& detail) { return made.Open(*thread_, deviceId, detail); },
+        notify, *details_);
+  }
 
   // Shared with the devices' state, which may outlive a device that winmm is still closing.
   std::shared_ptr<WaveErrorDetails> details_;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/backend/win32/Win32Api.h"
+#include "platform/services/WaveDeviceCore.h"
 
 namespace platform::win32 {
 
@@ -24,7 +25,8 @@ class WaveCore;
 // keeps no thread (nor its stack) for sound.
 class WaveThread {
  public:
-  static constexpr std::chrono::milliseconds StuckLimit{3000};
+  // As long as any device may go without a sign of life.
+  static constexpr std::chrono::milliseconds StuckLimit = WaveHangLimit;
 
   WaveThread();
   // Waits a little for the devices still closing, then leaves them to the thread.
