@@ -1,5 +1,5 @@
-// The program on the SDL backend: the desktop identity, SDL with its loop, windows and sound
-// devices (a sound server's own where one runs), then the program block.
+// The program on Linux: the desktop identity, the run's backends (SDL with its loop and windows,
+// the sound devices, sound files, folders), then the program block.
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -17,6 +17,22 @@
 #include "platform/services/CommandLine.h"
 #include "platform/services/ServicesScope.h"
 
+namespace {
+
+// The backends of a run on Linux are chosen here and nowhere else (MainWin32.cpp is the
+// Windows twin; platform/CMakeLists.txt builds each system's backends): SDL for the windows,
+// events and fonts, libsndfile for sound files, the xdg folders, and for sound a server's own
+// protocol (PulseAudio or PipeWire) unless SDL_AUDIODRIVER names another of SDL's drivers.
+// SDL's drivers also serve each open that finds no server, and numbered devices.
+std::unique_ptr<platform::WaveSystem> ChooseWaveSystem(platform::sdl::SdlWaveSystem& sdlWave) {
+  if (!platform::pulse::PulseWaveSystem::ServerAllowed()) {
+    return nullptr;  // SDL's own serves
+  }
+  return std::make_unique<platform::pulse::PulseWaveSystem>(sdlWave);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   platform::SetCommandLine(argc, argv);
   if (std::optional<std::string> info = app::CommandLineInfo()) {
@@ -26,14 +42,12 @@ int main(int argc, char** argv) {
   // Before SDL's video starts: it reads the window class once.
   platform::sdl::ApplyAppIdentity("org.orlenvo.Orlenvo", "Orlenvo");
   try {
-    // A sound server is spoken to directly; SDL's drivers serve where there is none. The
-    // environment takes the windows, and with them the streams, down before the devices.
-    platform::sdl::SdlEnvironment environment(0, [](platform::sdl::SdlWaveSystem& sdlWave) {
-      return std::make_unique<platform::pulse::PulseWaveSystem>(sdlWave);
-    });
+    // In before the environment, so out after it: the environment takes the windows, and with
+    // them the streams, down first, then its services, then the devices' system.
     platform::sndfile::SndfileSoundReader soundFiles;
     platform::xdg::XdgUserFolders folders;
     platform::ServicesScope fileServices{{.SoundFiles = &soundFiles, .Folders = &folders}};
+    platform::sdl::SdlEnvironment environment(0, &ChooseWaveSystem);
     return app::RunProgram();
   } catch (const std::exception& fault) {
     std::fprintf(stderr, "orlenvo: %s\n", fault.what());

@@ -1,6 +1,6 @@
-// The program on the Windows backend: the platform on the system's own services (windows, GDI
-// text, the message queue), the system's wave devices, sound-file decoders and known folders,
-// then the program block.
+// The program on the Windows backend: the whole platform on the system's own services (windows,
+// GDI text, the message queue, wave devices, sound-file decoders, known folders), then the
+// program block.
 #include <cstdio>
 #include <exception>
 #include <optional>
@@ -11,13 +11,8 @@
 #include "app/Program.h"
 #include "platform/backend/win32/Win32Api.h"
 #include "platform/backend/win32/Win32Environment.h"
-#include "platform/backend/win32/Win32SoundReader.h"
 #include "platform/backend/win32/Win32Text.h"
-#include "platform/backend/win32/Win32UserFolders.h"
-#include "platform/backend/win32/Win32WaveSystem.h"
-#include "platform/components/Forms.h"
 #include "platform/services/CommandLine.h"
-#include "platform/services/ServicesScope.h"
 
 namespace {
 
@@ -76,16 +71,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     return Answer(*info);
   }
   try {
-    platform::win32::Win32Environment environment;
-    platform::win32::Win32WaveSystem wave;
-    platform::win32::Win32SoundReader soundFiles;
-    platform::win32::Win32UserFolders folders;
-    platform::ServicesScope services(
-        {.Wave = &wave, .SoundFiles = &soundFiles, .Folders = &folders});
-    int status = app::RunProgram();
-    // The windows, and with them the streams, go before the sound devices' system.
-    platform::Application->DestroyComponents();
-    return status;
+    platform::win32::Win32Environment environment(platform::win32::Win32Environment::WholeRun);
+    return app::RunProgram();
   } catch (const std::exception& fault) {
     return Fail(fault.what());
   }

@@ -14,6 +14,7 @@
 #include "platform/services/PageRelease.h"
 #include "platform/services/ServicesScope.h"
 #include "tests/app/AppFixture.h"
+#include "tests/support/InstalledServices.h"
 
 namespace app::testing {
 namespace {
@@ -21,6 +22,9 @@ namespace {
 using platform::Application;
 using platform::Screen;
 namespace waveerr = platform::waveerr;
+using test_support::InstalledServices;
+using test_support::NowInstalled;
+using test_support::ServicesWitness;
 
 // The decoded built-in intro.
 std::vector<int16_t> DecodedIntro() {
@@ -330,6 +334,48 @@ TEST_F(StartupTest, ScreenSizePlacesTheMainWindow) {
   EXPECT_FALSE(window->Shape.empty());  // cut to the mask: the yellow corners are outside
   EXPECT_FALSE(window->ShapeContains(0, 0));
   EXPECT_TRUE(window->ShapeContains(83, 85));
+}
+
+// A fault that leaves the program block (here while the intro plays under the splash) takes
+// the windows, and the streams they own, down while every service is still installed, then
+// the services, as a run assembles them: its services before the environment.
+TEST(ProgramBlockFaultTest, TheWindowsGoBeforeTheServicesTheyStandOn) {
+  const char* argv[] = {"orlenvo"};
+  platform::SetCommandLine(1, argv);
+  const InstalledServices before = NowInstalled();
+  InstalledServices during;
+  InstalledServices seenByTheWindows;
+  struct Fault {};
+  bool faultReached = false;
+  bool introPlayed = false;
+  try {
+    platform::headless::ScriptedWaveSystem wave;
+    platform::headless::ScriptedSoundFileReader soundFiles;
+    platform::headless::ScriptedUserFolders folders;
+    platform::ServicesScope services{
+        {.Wave = &wave, .SoundFiles = &soundFiles, .Folders = &folders}};
+    platform::headless::HeadlessEnvironment env;
+    during = NowInstalled();
+    new ServicesWitness(Application, seenByTheWindows);
+    env.Script({[&] {
+      introPlayed = wave.LastOut() != nullptr && wave.LastOut()->IsOpen();
+      throw Fault{};
+    }});
+    RunProgram();
+  } catch (const Fault&) {
+    faultReached = true;
+  }
+  ASSERT_TRUE(faultReached);
+  EXPECT_TRUE(introPlayed);
+  EXPECT_TRUE(during.Loop && during.Windows);
+  EXPECT_NE(during.Wave, before.Wave);
+  EXPECT_NE(during.SoundFiles, nullptr);
+  EXPECT_NE(during.Folders, nullptr);
+  EXPECT_EQ(seenByTheWindows, during);
+  EXPECT_EQ(NowInstalled(), before);
+  EXPECT_EQ(Application, nullptr);
+  Form1 = nullptr;
+  Form2 = nullptr;
 }
 
 }  // namespace

@@ -11,16 +11,6 @@ namespace platform::pulse {
 
 namespace {
 
-// SDL's names for the drivers that reach this kind of server.
-bool DriverAllowsServer() {
-  const char* driver = std::getenv("SDL_AUDIODRIVER");
-  if (driver == nullptr || *driver == '\0') {
-    return true;
-  }
-  return std::strcmp(driver, "pulseaudio") == 0 || std::strcmp(driver, "pulse") == 0 ||
-         std::strcmp(driver, "pipewire") == 0;
-}
-
 void OnContextState(pa_context* /*context*/, void* mainloop) {
   pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(mainloop), 0);
 }
@@ -36,6 +26,16 @@ const char* const PulseWaveSystem::UnansweredText =
     "\"systemctl --user restart pipewire-pulse\", or \"pulseaudio -k\" and \"pulseaudio "
     "--start\") and try again.";
 
+bool PulseWaveSystem::ServerAllowed() {
+  const char* driver = std::getenv("SDL_AUDIODRIVER");
+  if (driver == nullptr || *driver == '\0') {
+    return true;
+  }
+  // SDL's names for the drivers that reach this kind of server.
+  return std::strcmp(driver, "pulseaudio") == 0 || std::strcmp(driver, "pulse") == 0 ||
+         std::strcmp(driver, "pipewire") == 0;
+}
+
 PulseWaveSystem::PulseWaveSystem(WaveSystem& fallback) : fallback_(fallback) {}
 
 PulseWaveSystem::~PulseWaveSystem() {
@@ -50,7 +50,7 @@ PulseWaveSystem::~PulseWaveSystem() {
 }
 
 PulseWaveSystem::Reach PulseWaveSystem::UseServer() {
-  if (!DriverAllowsServer()) {
+  if (!ServerAllowed()) {
     return Reach::NotAsked;
   }
   if (mainloop_ == nullptr) {

@@ -1,5 +1,15 @@
 #pragma once
 
+// The sound-server backend: wave devices on a PulseAudio or PipeWire server (libpulse).
+// Implements:
+//  - WaveSystem (PulseWaveSystem, devices in PulseDevice.cpp, PulseWaveIn.cpp and
+//    PulseWaveOut.cpp): the default playback and capture devices; a playback buffer is done
+//    once heard; a server that hangs or goes away makes its devices lost.
+// Does not:
+//  - Open numbered devices, or open anything while no server answers: those opens go to the
+//    fallback wave system (SDL's).
+//  - Windows, events, fonts or files: the other backends supply them.
+
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -31,6 +41,11 @@ class PulseWaveSystem final : public WaveSystem {
  public:
   static constexpr std::chrono::milliseconds ConnectTimeout{2000};
 
+  // Whether a run's sound may go to a server: SDL_AUDIODRIVER names no driver, or one of SDL's
+  // that reach this kind of server. Otherwise the user chose another of SDL's drivers, and it
+  // serves. Read at each open.
+  static bool ServerAllowed();
+
   explicit PulseWaveSystem(WaveSystem& fallback);
   ~PulseWaveSystem() override;
   PulseWaveSystem(const PulseWaveSystem&) = delete;
@@ -60,7 +75,7 @@ class PulseWaveSystem final : public WaveSystem {
 
  private:
   enum class Reach { Server, NoServer, Unanswered, NotAsked };
-  // Whether opens go to the server: SDL_AUDIODRIVER allows it and a connection is up (made
+  // Whether opens go to the server: ServerAllowed and a connection is up (made
   // now if need be). Unanswered: a server is there but did not answer in time, so SDL's
   // drivers would wait on it too. NotAsked: SDL_AUDIODRIVER names another driver.
   Reach UseServer();

@@ -5,7 +5,6 @@
 
 #include "platform/backend/win32/Win32Api.h"
 #include "platform/backend/win32/Win32DisplayScale.h"
-#include "platform/services/FontEngine.h"
 #include "platform/services/Messages.h"
 
 namespace platform::win32 {
@@ -31,7 +30,7 @@ BOOL WINAPI OnConsoleControl(DWORD event) {
 
 }  // namespace
 
-Win32Environment::Win32Environment() {
+Win32Environment::Win32Environment(Parts parts) {
   if (EventLoop::HasMain() || WindowSystem::HasCurrent()) {
     throw std::logic_error("another platform environment is installed");
   }
@@ -48,9 +47,17 @@ Win32Environment::Win32Environment() {
     }
   });
   windows_->SetSystemLoopHook([this](bool running) { driver_->HoldPump(running); });
-  EventLoop::SetMain(loop_.get());
-  WindowSystem::SetCurrent(windows_.get());
-  FontEngine::SetCurrent(fonts_.get());
+  Services services{
+      .Loop = loop_.get(), .Windows = windows_.get(), .Fonts = fonts_.get(), .Memory = &memory_};
+  if (parts == WholeRun) {
+    wave_ = std::make_unique<Win32WaveSystem>();
+    soundFiles_ = std::make_unique<Win32SoundReader>();
+    folders_ = std::make_unique<Win32UserFolders>();
+    services.Wave = wave_.get();
+    services.SoundFiles = soundFiles_.get();
+    services.Folders = folders_.get();
+  }
+  services_ = std::make_unique<ServicesScope>(services);
   application_ = std::make_unique<ApplicationScope>();
   consoleLoop.store(loop_.get());
   consoleTarget.store(windows_->ApplicationTarget());
@@ -61,12 +68,14 @@ Win32Environment::~Win32Environment() {
   SetConsoleCtrlHandler(&OnConsoleControl, FALSE);
   consoleTarget.store(0);
   consoleLoop.store(nullptr);
+  // The windows, and with them the streams, go before the services they stand on.
   application_.reset();
-  FontEngine::SetCurrent(nullptr);
-  WindowSystem::SetCurrent(nullptr);
-  EventLoop::SetMain(nullptr);
+  services_.reset();
   driver_->SetThreadMessageRouter(nullptr);
   windows_->SetSystemLoopHook(nullptr);
+  folders_.reset();
+  soundFiles_.reset();
+  wave_.reset();
   windows_.reset();
   fonts_.reset();
   loop_.reset();

@@ -27,6 +27,11 @@ namespace platform::win32 {
 // positions, mouse events and the screen's size are divided by n. When a window is moved to a
 // screen of another density the system says so (WM_DPICHANGED) and `scaleForDpi` gives the
 // new scale.
+//
+// One file per job: Win32WindowSystem.cpp the window class and the windows' life, place, size
+// and scale; Win32WindowMessages.cpp the translation of the system's messages (keys included);
+// Win32WindowDrop.cpp, Win32WindowIcons.cpp, Win32WindowCursors.cpp, Win32WindowShape.cpp and
+// Win32WindowPainting.cpp the rest; Win32Window.h the window's state they share.
 class Win32WindowSystem final : public WindowSystem {
  public:
   using ScaleForDpi = int (*)(unsigned dpi);

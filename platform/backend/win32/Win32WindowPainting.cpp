@@ -1,0 +1,89 @@
+// A window's picture: the image presented kept in the program's pixels and shown, at the display
+// scale, in the bitmap that WM_PAINT copies from.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "platform/backend/win32/Win32Api.h"
+#include "platform/backend/win32/Win32Window.h"
+#include "platform/backend/win32/Win32WindowSystem.h"
+#include "platform/services/ScaledImage.h"
+
+namespace platform::win32 {
+
+void Win32WindowSystem::MakeBitmap(Window& w) {
+  if (w.Bitmap != nullptr) {
+    DeleteObject(w.Bitmap);
+    w.Bitmap = nullptr;
+    w.Bits = nullptr;
+  }
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = w.Width * scale_;
+  info.bmiHeader.biHeight = -(w.Height * scale_);  // top row first
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  w.Bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  w.Bits = w.Bitmap != nullptr ? static_cast<uint32_t*>(bits) : nullptr;
+  if (w.Bits != nullptr) {
+    std::memset(w.Bits, 0, static_cast<size_t>(w.Width * scale_) * 4 * (w.Height * scale_));
+  }
+  if (w.Image.Width() != w.Width || w.Image.Height() != w.Height) {
+    w.Image.Resize(w.Width, w.Height);
+  }
+}
+
+void Win32WindowSystem::Paint(Window& w, const TRect& area) {
+  if (w.Bits == nullptr) {
+    return;
+  }
+  TRect clip = Intersect(area, w.Image.BoundsRect());
+  if (clip.IsEmpty()) {
+    return;
+  }
+  const PixelBuffer* image = &w.Image;
+  TRect part = clip;
+  PixelBuffer scaled;
+  if (scale_ > 1) {
+    scaled = ScaledArea(w.Image, clip, scale_, sharpText_);
+    image = &scaled;
+    part = scaled.BoundsRect();
+  }
+  TRect shown = ScaledRect(clip, scale_);
+  const int stride = w.Width * scale_;
+  for (int y = 0; y < part.Height(); ++y) {
+    const uint32_t* from = image->Data() + static_cast<ptrdiff_t>(part.Top + y) * image->Width();
+    uint32_t* to = w.Bits + static_cast<ptrdiff_t>(shown.Top + y) * stride + shown.Left;
+    for (int x = 0; x < part.Width(); ++x) {
+      uint32_t p = from[part.Left + x];  // 0x00BBGGRR: red and blue trade places
+      to[x] = ((p & 0xFF) << 16) | (p & 0xFF00) | ((p >> 16) & 0xFF);
+    }
+  }
+  RECT dirty{shown.Left, shown.Top, shown.Right, shown.Bottom};
+  InvalidateRect(w.Handle, &dirty, FALSE);
+}
+
+void Win32WindowSystem::Present(NativeWindowId window, const PixelBuffer& pixels,
+                                const TRect& area) {
+  Window* w = Get(window);
+  if (w == nullptr) {
+    return;
+  }
+  TRect changed = area;
+  if (w->Image.Width() != pixels.Width() || w->Image.Height() != pixels.Height()) {
+    // An image of another size than the window's: what fits is shown, all of it anew.
+    w->Image = pixels;
+    w->Image.Resize(w->Width, w->Height);
+    changed = w->Image.BoundsRect();
+  } else {
+    w->Image.CopyFrom(pixels, area, area.Left, area.Top, w->Image.BoundsRect());
+    w->Image.SetTextRuns(pixels.TextRuns());  // those that no longer stand are passed over
+  }
+  Paint(*w, changed);
+  // Painted now, not when the queue is next empty: the picture keeps pace with the tick.
+  UpdateWindow(w->Handle);
+}
+
+}  // namespace platform::win32
