@@ -29,7 +29,7 @@ run_windows_tests() {
   local e2e=build/tests/app/app_end_to_end_test
   if [ -x "$e2e" ]; then
     ORLENVO_WINDOWS_PROGRAM="$PWD/$dir/orlenvo.exe" "$e2e" \
-      --gtest_filter='WineEndToEndTest.*:WineModelEndToEndTest.*:Wine/WineModelFormatTest.*'
+      --gtest_filter='WineEndToEndTest.*:WineModelEndToEndTest.*:Wine/*'
   fi
   # The prefix's server goes with the run.
   WINEPREFIX="$PWD/$dir/wine-prefix" /usr/lib/wine/wineserver -k 2>/dev/null || true

@@ -6,12 +6,7 @@ namespace platform {
 
 WaveDeviceCore::WaveDeviceCore(bool capture, const WAVEFORMATEX& format, WaveNotify notify,
                                WaveDeviceLock& lock, WaveErrorDetails& details)
-    : capture_(capture),
-      format_(format),
-      lock_(lock),
-      notify_(notify),
-      details_(details),
-      aliveAt_(std::chrono::steady_clock::now()) {}
+    : capture_(capture), format_(format), lock_(lock), notify_(notify), details_(details) {}
 
 WaveResult WaveDeviceCore::DoPrepare(WAVEHDR* header) {
   std::lock_guard lock(lock_);
@@ -159,7 +154,7 @@ void WaveDeviceCore::Lose(const std::string& detail) {
 
 bool WaveDeviceCore::CheckHang(const std::string& detail,
                                std::chrono::steady_clock::time_point now) {
-  if (lost_ || closed_ || now - aliveAt_ <= WaveHangLimit) {
+  if (lost_ || closed_ || !watched_ || now - aliveAt_ <= WaveHangLimit) {
     return false;
   }
   Lose(detail);

@@ -13,12 +13,14 @@
 
 namespace platform {
 
-// How long an open device may go without a sign of life while it should be moving sound (or
-// its server should be answering) before it is taken for lost: the same on every backend and
-// in both directions. A capture device on a sound server's monitor source delivers its first
-// sound only about two seconds after it starts, more on a loaded machine: the limit leaves
-// that more than twice over, and still tells the user within a few seconds.
-inline constexpr std::chrono::milliseconds WaveHangLimit{5000};
+// How long a device may go without a sign of life while it should be moving sound (or its
+// server should be answering) before it is taken for lost: the same on every backend and in
+// both directions. The watch runs from the device's first sign of life, so the quiet before
+// a source delivers its first sound (about two seconds on a monitor source) does not count;
+// after that, a working device moves sound every fraction of a second, and a server answers
+// its clients within milliseconds. Two seconds, the shortest limit any backend had: a user
+// hears why soon, and nothing healthy waits that long.
+inline constexpr std::chrono::milliseconds WaveHangLimit{2000};
 
 // The lock a backend keeps a device's state under: its own mutex, or the lock of the library
 // whose thread moves the sound (libpulse's, ...). Whatever the backend's threads are, the core
@@ -107,10 +109,17 @@ class WaveDeviceCore {
   // Marks the device lost (once, and not after the close), keeps `detail` as the reason when
   // there is one, and gives every queued buffer back with DeviceLost.
   void Lose(const std::string& detail);
-  // The device moved sound (or its server answered), or it is not expected to move now.
-  void Alive() { aliveAt_ = std::chrono::steady_clock::now(); }
+  // The device moved sound (or its server answered): the watch runs, from now.
+  void Alive() {
+    aliveAt_ = std::chrono::steady_clock::now();
+    watched_ = true;
+  }
+  // The device is not expected to move now (paused, not started): the watch stands down
+  // until the next Alive().
+  void Idle() { watched_ = false; }
   std::chrono::steady_clock::time_point AliveAt() const { return aliveAt_; }
-  // Loses the device with `detail` when WaveHangLimit has passed since Alive(); true then.
+  // Loses the device with `detail` when the watch runs and WaveHangLimit has passed since
+  // Alive(); true then.
   bool CheckHang(const std::string& detail) {
     return CheckHang(detail, std::chrono::steady_clock::now());
   }
@@ -152,7 +161,8 @@ class WaveDeviceCore {
   WaveNotify notify_;
   WaveErrorDetails& details_;
   uint64_t pausedBytes_ = 0;  // the position while paused
-  std::chrono::steady_clock::time_point aliveAt_;
+  std::chrono::steady_clock::time_point aliveAt_{};
+  bool watched_ = false;  // from the first sign of life on, until Idle()
 };
 
 template <class Send, class Whole>

@@ -1,7 +1,7 @@
 #pragma once
 
-// What the end-to-end tests share: the fixture that starts the built program, waits, files of
-// samples, the windows' pictures on the screen, and the matching of what was played.
+// What the end-to-end tests share: the fixture that starts the built program, waits, and files
+// of samples (the windows' pictures and the matching of what was played have files of their own).
 #include <gtest/gtest.h>
 #include <sys/types.h>
 
@@ -16,6 +16,9 @@
 #include <vector>
 
 #include "platform/services/Types.h"
+#include "tests/app/EndToEndTarget.h"
+#include "tests/app/SampleMatching.h"
+#include "tests/app/WindowPictures.h"
 #include "tests/support/Screenshot.h"
 
 namespace e2e {
@@ -23,7 +26,16 @@ namespace e2e {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kBufferSamples = 4096;
+// The main window's buttons, in its client coordinates, and the trace's colours.
+inline const platform::TRect kPlayButton = platform::Bounds(8, 59, 105, 52);
+inline const platform::TRect kRecButton = platform::Bounds(8, 112, 103, 50);
+inline const platform::TRect kOffButton = platform::Bounds(100, 25, 57, 58);
+inline const platform::TRect kMinButton = platform::Bounds(52, 10, 43, 43);
+inline const platform::TRect kStopButton = platform::Bounds(112, 116, 50, 50);
+inline const platform::TRect kMainButtons[] = {kPlayButton, kRecButton, kOffButton, kMinButton,
+                                               kStopButton};
+constexpr uint32_t kBlack = 0x000000;
+constexpr uint32_t kGreen = 0x00FF00;
 
 // Polls `done` every 50 ms; false when `limit` passes first.
 bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit);
@@ -38,66 +50,20 @@ uintmax_t FileSize(const fs::path& path);  // 0 when it is not there
 bool WaitUntilSettled(const fs::path& path, uintmax_t atLeast, std::chrono::milliseconds quiet,
                       std::chrono::milliseconds limit);
 
-// A window's mask from its stored Mask2 value: the rectangles after the 4-byte count and the
-// 32-byte header.
-struct Mask {
-  std::vector<platform::TRect> Rects;
-  bool Contains(int x, int y) const;
-};
-
-Mask ReadMask(std::span<const uint8_t> mask2);
-
-// The number of on-screen pixels of the window at (left, top) that differ from its picture,
-// inside its mask and inside `area` (client coordinates; empty: all of it). At a display scale
-// each pixel of the picture is a scale x scale block of the screen, every one of them checked.
-int PictureMismatches(const test_support::Screenshot& shot, std::span<const uint8_t> picture,
-                      std::span<const uint8_t> mask2, int left, int top, platform::TRect area = {},
-                      int scale = 1);
-
-// `played` without the silence the device plays before the first buffer: the offset that
-// lines its first sound up with the first sound of `expected`, if the samples before it are
-// silence.
-std::optional<std::vector<int16_t>> Aligned(const std::vector<int16_t>& played,
-                                            const std::vector<int16_t>& expected);
-
-// The number of recorded buffers N for which `played` is exactly the levelled first N buffers
-// of `input` followed by silence (the take behind a recording is silent); 0 when none fits.
-int MatchLevelledTake(const std::vector<int16_t>& played, const std::vector<int16_t>& input);
-
-// How a sound server's monitor heard expected samples.
-struct Hearing {
-  size_t Heard = 0;  // expected samples heard, in order
-  size_t End = 0;    // where in `played` the last of them was
-  int Gaps = 0;      // runs of silence the server put in
-  size_t GapSamples = 0;
-};
-
-// Goes through `played` and `expected(j)` for j from 0 to `count`: equal samples are heard,
-// silence that is not expected is a gap; anything else ends the hearing. The first `settles`
-// samples count as heard whatever they are.
-Hearing Hear(const std::vector<int16_t>& played, const std::function<int16_t(size_t)>& expected,
-             size_t count, size_t settles = 0);
-
-// A microphone feed whose levelled takes are known in advance: every MarkEvery samples it
-// holds its one loudest value, so any take of a buffer or more is levelled by the same factor,
-// 30000 / MarkPeak. Speech over a soft hum, never silent, said again and again.
-struct MarkedFeed {
-  static constexpr size_t MarkEvery = 500;
-  static constexpr int16_t MarkPeak = 20000;
-  static std::vector<int16_t> From(const std::vector<int16_t>& speech, size_t samples);
-};
-
-// The number of whole buffers for which `played` is the marked feed from some place on,
-// levelled, and nothing more; 0 when there is none.
-int MatchLevelledFeed(const std::vector<int16_t>& played, const std::vector<int16_t>& feed,
-                      size_t settles = 0);
-
 // The built program as a user runs it (see EndToEndTest.cpp): a run under the display of
 // $DISPLAY, clicks with xdotool, what it played from SDL's disk driver or a sound server.
 class EndToEndTest : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
+
+  // Runs the tests on `on` (before SetUp): under Wine, orlenvo.exe; skips the test when the
+  // Windows build names none.
+  void UseTarget(const Target& on);
+  // `limit` for the target.
+  std::chrono::milliseconds Limit(std::chrono::milliseconds limit) const {
+    return target.Limit(limit);
+  }
 
   // Speech as 16-bit mono 22050 Hz samples.
   std::vector<int16_t> Speech(const std::string& words);
@@ -121,6 +87,7 @@ class EndToEndTest : public ::testing::Test {
 
   // The whole screen; black where it could not be read, so that no picture matches it.
   test_support::Screenshot Shot();
+  // Into the artifact folder, the target's prefix before the name.
   void SaveShot(const std::string& name);
 
   int MainMismatches(const test_support::Screenshot& shot, platform::TRect area = {});
@@ -132,7 +99,9 @@ class EndToEndTest : public ::testing::Test {
   fs::path OutFile() const { return dir / "out.raw"; }
   fs::path InFile() const { return dir / "in.raw"; }
 
+  Target target = kLinux;
   std::vector<std::string> program{ORLENVO_BINARY};  // the command that starts it
+  std::string windowsProgram;                        // orlenvo.exe on a Windows target
   int scale = 1;  // the display scale the program is expected to use
   std::vector<std::pair<std::string, std::string>> environment;  // more for the program
   int screenWidth = 0;

@@ -14,8 +14,8 @@
 
 #include "platform/backend/win32/Win32FontEngine.h"
 #include "platform/backend/win32/Win32UserFolders.h"
-#include "platform/components/Graphics.h"
 #include "platform/services/FontEngine.h"
+#include "tests/app/BoxLine.h"
 
 namespace {
 
@@ -27,21 +27,11 @@ void PutWord(std::FILE* out, uint32_t value) {
 }
 
 void PutLine(std::FILE* out, const std::string& line) {
-  platform::TBitmap bitmap;
-  platform::TCanvas* canvas = bitmap.Canvas();
-  platform::TSize extent = canvas->TextExtent(line);
-  bitmap.SetSize(extent.cx, extent.cy);
-  canvas->Brush()->SetColor(platform::clBtnFace);
-  canvas->FillRect(platform::Bounds(0, 0, extent.cx, extent.cy));
-  canvas->Brush()->SetStyle(platform::bsClear);
-  platform::TRect rect = platform::Bounds(0, 0, extent.cx, extent.cy);
-  canvas->DrawText(line, rect, platform::DT_LEFT | platform::DT_TOP);
-  PutWord(out, static_cast<uint32_t>(extent.cx));
-  PutWord(out, static_cast<uint32_t>(extent.cy));
-  for (int y = 0; y < extent.cy; ++y) {
-    for (int x = 0; x < extent.cx; ++x) {
-      PutWord(out, static_cast<uint32_t>(platform::ColorToRGB(bitmap.Pixel(x, y))));
-    }
+  e2e::TextPicture picture = e2e::DrawBoxLine(line);
+  PutWord(out, static_cast<uint32_t>(picture.Width));
+  PutWord(out, static_cast<uint32_t>(picture.Height));
+  for (uint32_t pixel : picture.Pixels) {
+    PutWord(out, pixel);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include "platform/services/WaveDeviceFront.h"
 #include "platform/services/WaveHeaderQueue.h"
@@ -211,13 +212,6 @@ class ScriptedDevice {
   std::shared_ptr<ScriptedWaveSession> session_;
 };
 
-namespace {
-
-using ScriptedWaveOut = WaveDeviceFront<WaveOutDevice, ScriptedDevice>;
-using ScriptedWaveIn = WaveDeviceFront<WaveInDevice, ScriptedDevice>;
-
-}  // namespace
-
 // --- system --------------------------------------------------------------------------------
 
 void ScriptedWaveSystem::Fail(bool capture, WaveCall call, WaveResult code, int skip, int times) {
@@ -252,11 +246,13 @@ std::vector<std::string> ScriptedWaveSystem::CallNames(size_t from) const {
   return names;
 }
 
-WaveResult ScriptedWaveSystem::OpenOut(std::unique_ptr<WaveOutDevice>& device, int32_t deviceId,
-                                       const WAVEFORMATEX& format, WaveNotify notify) {
+template <class Interface>
+WaveResult ScriptedWaveSystem::Open(std::unique_ptr<Interface>& device, int32_t deviceId,
+                                    const WAVEFORMATEX& format, WaveNotify notify) {
+  constexpr bool capture = std::is_same_v<Interface, WaveInDevice>;
   device.reset();
   lastNotify_ = notify;
-  if (WaveResult r = Script(false, WaveCall::Open, nullptr)) {
+  if (WaveResult r = Script(capture, WaveCall::Open, nullptr)) {
     return r;
   }
   if (deviceId != WAVE_MAPPER && (deviceId < 0 || deviceId >= DeviceCount)) {
@@ -265,31 +261,21 @@ WaveResult ScriptedWaveSystem::OpenOut(std::unique_ptr<WaveOutDevice>& device, i
   if (!IsConsistentPcm(format)) {
     return Record(waveerr::BadFormat);
   }
-  auto session = std::make_shared<ScriptedWaveSession>(false, deviceId, format, notify);
+  auto session = std::make_shared<ScriptedWaveSession>(capture, deviceId, format, notify);
   sessions_.push_back(session);
-  device = std::make_unique<ScriptedWaveOut>(*this, session);
-  session->Notify(MM_WOM_OPEN, nullptr);
+  device = std::make_unique<WaveDeviceFront<Interface, ScriptedDevice>>(*this, session);
+  session->Notify(capture ? MM_WIM_OPEN : MM_WOM_OPEN, nullptr);
   return waveerr::NoError;
+}
+
+WaveResult ScriptedWaveSystem::OpenOut(std::unique_ptr<WaveOutDevice>& device, int32_t deviceId,
+                                       const WAVEFORMATEX& format, WaveNotify notify) {
+  return Open(device, deviceId, format, notify);
 }
 
 WaveResult ScriptedWaveSystem::OpenIn(std::unique_ptr<WaveInDevice>& device, int32_t deviceId,
                                       const WAVEFORMATEX& format, WaveNotify notify) {
-  device.reset();
-  lastNotify_ = notify;
-  if (WaveResult r = Script(true, WaveCall::Open, nullptr)) {
-    return r;
-  }
-  if (deviceId != WAVE_MAPPER && (deviceId < 0 || deviceId >= DeviceCount)) {
-    return Record(waveerr::BadDeviceId);
-  }
-  if (!IsConsistentPcm(format)) {
-    return Record(waveerr::BadFormat);
-  }
-  auto session = std::make_shared<ScriptedWaveSession>(true, deviceId, format, notify);
-  sessions_.push_back(session);
-  device = std::make_unique<ScriptedWaveIn>(*this, session);
-  session->Notify(MM_WIM_OPEN, nullptr);
-  return waveerr::NoError;
+  return Open(device, deviceId, format, notify);
 }
 
 ScriptedWaveSession* ScriptedWaveSystem::Last(bool capture) const {

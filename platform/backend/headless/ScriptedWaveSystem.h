@@ -148,6 +148,10 @@ class ScriptedWaveSystem final : public WaveSystem {
     int Times;
   };
 
+  // Opening in either direction.
+  template <class Interface>
+  WaveResult Open(std::unique_ptr<Interface>& device, int32_t deviceId, const WAVEFORMATEX& format,
+                  WaveNotify notify);
   ScriptedWaveSession* Last(bool capture) const;
   std::string Text(WaveResult code) const;
 

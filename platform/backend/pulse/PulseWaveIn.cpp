@@ -23,8 +23,7 @@ constexpr pa_usec_t ServerHoldUs = 2 * PA_USEC_PER_SEC;
 // delivers in bursts loses nothing.
 class PulseWaveIn final : public WaveDeviceFront<WaveInDevice, PulseDevice> {
  public:
-  PulseWaveIn(PulseWaveSystem& system, const WAVEFORMATEX& format, WaveNotify notify)
-      : WaveDeviceFront(system, format, notify) {}
+  using WaveDeviceFront::WaveDeviceFront;
   ~PulseWaveIn() override { DisconnectLocked(); }
 
   WaveResult Open(std::string& detail) {

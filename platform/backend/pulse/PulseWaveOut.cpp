@@ -23,8 +23,7 @@ constexpr std::chrono::milliseconds ExtrapolationLimit{600};
 // means heard. Each queued header keeps in Reserved the stream offset just past its last byte.
 class PulseWaveOut final : public WaveDeviceFront<WaveOutDevice, PulseDevice> {
  public:
-  PulseWaveOut(PulseWaveSystem& system, const WAVEFORMATEX& format, WaveNotify notify)
-      : WaveDeviceFront(system, format, notify) {}
+  using WaveDeviceFront::WaveDeviceFront;
   ~PulseWaveOut() override { DisconnectLocked(); }
 
   WaveResult Open(std::string& detail) {

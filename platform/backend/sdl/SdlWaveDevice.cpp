@@ -77,11 +77,6 @@ void SDLCALL SdlWaveDevice::Callback(void* self, Uint8* stream, int len) {
 
 void SdlWaveDevice::RunSdl() {
   if (!running_ && id_ != 0) {
-    {
-      // Until its first callback, SDL's thread has a hang limit's time from now.
-      std::lock_guard lock(mutex_);
-      Alive();
-    }
     SDL_PauseAudioDevice(id_, 0);
     running_ = true;
   }
@@ -134,9 +129,7 @@ void SdlWaveDevice::Watch() {
     Lose("");
     return;
   }
-  if (!running_) {
-    Alive();  // paused on purpose: nothing is to move
-  }
+  // Once running, SDL's thread calls back every chunk, with sound or without.
   CheckHang("the sound device stopped moving sound");
 }
 

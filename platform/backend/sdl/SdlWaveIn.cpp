@@ -10,8 +10,7 @@ namespace {
 
 class SdlWaveIn final : public WaveDeviceFront<WaveInDevice, SdlWaveDevice> {
  public:
-  SdlWaveIn(SdlWaveSystem& system, const WAVEFORMATEX& format, WaveNotify notify)
-      : WaveDeviceFront(system, format, notify) {}
+  using WaveDeviceFront::WaveDeviceFront;
   ~SdlWaveIn() override { CloseSdl(); }
 
   // SDL's thread stays paused until recording starts and has a buffer to record into:

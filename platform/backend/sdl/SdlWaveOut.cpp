@@ -12,8 +12,7 @@ namespace {
 // been played out.
 class SdlWaveOut final : public WaveDeviceFront<WaveOutDevice, SdlWaveDevice> {
  public:
-  SdlWaveOut(SdlWaveSystem& system, const WAVEFORMATEX& format, WaveNotify notify)
-      : WaveDeviceFront(system, format, notify) {}
+  using WaveDeviceFront::WaveDeviceFront;
   ~SdlWaveOut() override { CloseSdl(); }
 
   WaveResult Open(int32_t deviceId, std::string& detail) {

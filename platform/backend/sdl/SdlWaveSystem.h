@@ -25,7 +25,8 @@ namespace platform::sdl {
 // SDL's audio thread only copies bytes between the device and the queued buffers, under the
 // device's lock, and posts the done/data notifications to the GUI thread. A device that SDL
 // stops while open (unplugged, server gone, the disk file unwritable) is noticed within a
-// quarter of a second by a timer on the notification loop: it gives back every queued buffer
+// quarter of a second by a timer on the notification loop, one whose thread has not called
+// back for the wave-device hang limit by the same timer: it gives back every queued buffer
 // and answers DeviceLost from then on. Closing never waits on the GUI thread: SDL's device is
 // paused there and closed on a thread of its own.
 class SdlWaveSystem final : public WaveSystem {

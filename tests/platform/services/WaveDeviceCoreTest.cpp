@@ -89,6 +89,7 @@ class TestDevice final : public WaveDeviceFront<Interface, TestBackend> {
   using TestBackend::Forget;
   using TestBackend::HandOver;
   using TestBackend::HeadHandedOver;
+  using TestBackend::Idle;
   using TestBackend::releases;
   using TestBackend::resets;
   using TestBackend::unlockedCalls;
@@ -166,6 +167,15 @@ TEST_F(WaveDeviceCoreTest, TheHangWatchLosesTheDeviceOnceAfterTheLimitAndNotBefo
       ASSERT_NO_FATAL_FAILURE(Queue(device, {8, 8}));
       // Recording had begun in the first buffer.
       headers[0].BytesRecorded = c.capture ? 2 : 0;
+      // The watch runs from the first sign of life, and not while the device rests.
+      Clock::time_point far = Clock::now() + 10 * WaveHangLimit;
+      EXPECT_FALSE(device.Locked([&] { return device.CheckHang("hung", far); }));
+      device.Locked([&] {
+        device.Alive();
+        device.Idle();
+      });
+      EXPECT_FALSE(device.Locked([&] { return device.CheckHang("hung", far); }));
+      EXPECT_EQ(device.Usable(), waveerr::NoError);
       Clock::time_point alive = device.Locked([&] {
         device.Alive();
         return device.AliveAt();
@@ -223,6 +233,7 @@ TEST_F(WaveDeviceCoreTest, AClosedOrForgottenDeviceIsNeverLostAndPostsNothingMor
   EXPECT_EQ(device->Close(), waveerr::NoError);
   EXPECT_EQ(device->releases, 1);
   Clock::time_point far = Clock::now() + 10 * WaveHangLimit;
+  device->Locked([&] { device->Alive(); });
   EXPECT_FALSE(device->Locked([&] { return device->CheckHang("hung", far); }));
   loop.ProcessPending();
   ASSERT_EQ(received.size(), 2u);
@@ -233,7 +244,10 @@ TEST_F(WaveDeviceCoreTest, AClosedOrForgottenDeviceIsNeverLostAndPostsNothingMor
   received.clear();
   auto other = Make<WaveOutDevice>(Pcm(1, 16));
   ASSERT_NO_FATAL_FAILURE(Queue(*other, {8}));
-  other->Locked([&] { other->Forget(); });
+  other->Locked([&] {
+    other->Alive();
+    other->Forget();
+  });
   EXPECT_FALSE(other->Locked([&] { return other->CheckHang("hung", far); }));
   EXPECT_EQ(other->Reset(), waveerr::InvalidHandle);
   loop.ProcessPending();

@@ -73,6 +73,9 @@ TEST_P(PulseSmokeTest, PlayedPatternIsFoundInWhatWasCaptured) {
   };
 
   ASSERT_TRUE(in->Start(in)) << in->ErrorText();
+  // SDL's capture on a monitor may hand over its first sound seconds after the start, from
+  // then on: the pattern is played once the capture runs, or it may all be played before.
+  ASSERT_TRUE(RunUntil([&] { return !captured.empty(); }, 10s)) << "the capture never ran";
   ASSERT_TRUE(out->Start(out)) << out->ErrorText();
   ASSERT_TRUE(RunUntil([&] { return !out->Streaming(); }, 30s));
   // What the server still holds reaches the monitor, later on a loaded machine: the capture

@@ -8,7 +8,6 @@
 #include <span>
 #include <thread>
 
-#include "platform/services/WaveDeviceCore.h"
 #include "tests/platform/backend/sdl/SdlAudioFixture.h"
 #include "tests/support/sound_server/Feeder.h"
 #include "tests/support/sound_server/MonitorRecorder.h"
@@ -235,11 +234,10 @@ TEST_P(ServerStreamTest, AHungServerNeverHoldsTheCallerAndIsReportedAsLost) {
   ASSERT_TRUE(in->Start(in)) << in->ErrorText();
   RunFor(500ms);
   sound->Pause();
-  // Both runs end by themselves once the hang limit has passed, with a text that says why.
+  // Both runs end by themselves within a few seconds, with a text that says why.
   Clock::time_point hung = Clock::now();
-  ASSERT_TRUE(RunUntil([&] { return !out->Streaming() && !in->Streaming(); },
-                       platform::WaveHangLimit + 3s));
-  EXPECT_LT(Ms(Clock::now() - hung), Ms(platform::WaveHangLimit + 2s));
+  ASSERT_TRUE(RunUntil([&] { return !out->Streaming() && !in->Streaming(); }, 8s));
+  EXPECT_LT(Ms(Clock::now() - hung), 4000.0);
   EXPECT_NE(out->ErrorText().find("stopped answering"), std::string::npos) << out->ErrorText();
   EXPECT_NE(in->ErrorText().find("stopped answering"), std::string::npos) << in->ErrorText();
   // Stopping a run on the hung server returns at once.

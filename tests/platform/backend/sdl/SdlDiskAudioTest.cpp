@@ -1,16 +1,23 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 #include "SdlAudioFixture.h"
 #include "platform/backend/sdl/SdlWaveDevice.h"
+#include "platform/services/WaveDeviceCore.h"
 
 namespace audio::testing {
 namespace {
 
 using namespace std::chrono_literals;
 using namespace platform;
+using Clock = std::chrono::steady_clock;
 
 constexpr int SamplesPerBuffer = 4096;
 
@@ -207,6 +214,61 @@ TEST_F(SdlDiskAudioTest, DeviceThatStopsWorkingEndsTheStreamWithItsOwnText) {
   ASSERT_TRUE(RunUntil([&] { return !out->Streaming(); }, 20s));
   EXPECT_FALSE(out->DeviceOpen());
   EXPECT_EQ(out->ErrorText(), WaveResultText(waveerr::DeviceLost));
+}
+
+// SDL's thread stuck in its driver (here: a pipe nobody reads, or that nobody writes into
+// after a first chunk) ends the stream once the hang limit has passed, not before.
+TEST_F(SdlDiskAudioTest, ADeviceWhoseThreadHangsEndsTheStreamAfterTheHangLimit) {
+  // A write into a pipe whose reader is gone fails instead of ending the test.
+  struct IgnoreBrokenPipes {
+    IgnoreBrokenPipes() {
+      struct sigaction ignore {};
+      ignore.sa_handler = SIG_IGN;
+      sigaction(SIGPIPE, &ignore, &before);
+    }
+    ~IgnoreBrokenPipes() { sigaction(SIGPIPE, &before, nullptr); }
+    struct sigaction before {};
+  } ignoreBrokenPipes;
+  PatternOut feed{.buffers = 1000};
+  Keeper keeper;
+  // The streams keep these pointers' addresses until they are destroyed.
+  TAudioOut* out = nullptr;
+  TAudioIn* in = nullptr;
+  for (bool capture : {false, true}) {
+    SCOPED_TRACE(capture ? "capture" : "playback");
+    UseDisk(2);
+    std::string pipe = (dir / (capture ? "in.fifo" : "out.fifo")).string();
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    setenv(capture ? "SDL_DISKAUDIOFILEIN" : "SDL_DISKAUDIOFILE", pipe.c_str(), 1);
+    // Both ends open here, so that SDL's open does not wait for the other side.
+    int fd = open(pipe.c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(fd, 0);
+    TAudioIO* stream = nullptr;
+    Clock::time_point started = Clock::now();
+    if (capture) {
+      // Two device periods of sound, then nothing.
+      std::vector<uint8_t> sound(2 * SamplesPerBuffer * 2, 0x21);
+      ASSERT_EQ(write(fd, sound.data(), sound.size()), static_cast<ssize_t>(sound.size()));
+      in = new TAudioIn(&owner);
+      in->OnBufferFilled = std::ref(keeper);
+      ASSERT_TRUE(in->Start(in)) << in->ErrorText();
+      stream = in;
+    } else {
+      out = new TAudioOut(&owner);
+      out->OnFillBuffer = std::ref(feed);
+      ASSERT_TRUE(out->Start(out)) << out->ErrorText();
+      stream = out;
+    }
+    bool ended = RunUntil([&] { return !stream->Streaming(); }, WaveHangLimit + 5s);
+    Clock::duration took = Clock::now() - started;
+    close(fd);  // SDL's thread is let go: its write fails, its read ends
+    ASSERT_TRUE(ended);
+    EXPECT_GE(took, WaveHangLimit);
+    EXPECT_EQ(stream->ErrorText().rfind(WaveResultText(waveerr::DeviceLost), 0), 0u)
+        << stream->ErrorText();
+    EXPECT_NE(stream->ErrorText().find("stopped moving sound"), std::string::npos)
+        << stream->ErrorText();
+  }
 }
 
 // Opens that fail: each has its own code, and SDL's reason where it has one.
