@@ -117,7 +117,6 @@ bool WaveCore::Service() {
     lock.lock();
     openResult_ = opened;
     phase_ = opened == MMSYSERR_NOERROR ? Phase::Open : Phase::Failed;
-    Alive();
     opened_.notify_all();
   }
   if (phase_ != Phase::Open) {
@@ -188,8 +187,12 @@ bool WaveCore::Service() {
   if (!lost_ && !closed_) {
     AfterBack();
   }
+  // winmm moves sound only while it runs and holds chunks; the watch runs from the first
+  // chunk (or step of the position) after that.
   bool waiting = nativeRunning_ && back_ < sent_;
-  if (moved || !waiting) {
+  if (!waiting) {
+    Idle();
+  } else if (moved) {
     Alive();
   } else {
     CheckHang(capture_ ? "The sound device stopped recording."
