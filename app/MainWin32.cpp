@@ -12,6 +12,7 @@
 #include "platform/backend/win32/Win32Api.h"
 #include "platform/backend/win32/Win32Environment.h"
 #include "platform/backend/win32/Win32SoundReader.h"
+#include "platform/backend/win32/Win32SystemMemory.h"
 #include "platform/backend/win32/Win32Text.h"
 #include "platform/backend/win32/Win32UserFolders.h"
 #include "platform/backend/win32/Win32WaveSystem.h"
@@ -80,8 +81,11 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     platform::win32::Win32WaveSystem wave;
     platform::win32::Win32SoundReader soundFiles;
     platform::win32::Win32UserFolders folders;
-    platform::ServicesScope services(
-        {.Wave = &wave, .SoundFiles = &soundFiles, .Folders = &folders});
+    platform::ServicesScope services({.Wave = &wave,
+                                      .Releaser = &platform::win32::ReleasePages,
+                                      .PageSize = platform::win32::SystemPageSize(),
+                                      .SoundFiles = &soundFiles,
+                                      .Folders = &folders});
     int status = app::RunProgram();
     // The windows, and with them the streams, go before the sound devices' system.
     platform::Application->DestroyComponents();
