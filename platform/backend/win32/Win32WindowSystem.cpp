@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/backend/win32/Win32Api.h"
+#include "platform/backend/win32/Win32Shell.h"
 #include "platform/backend/win32/Win32Text.h"
 #include "platform/services/DisplayScale.h"
 #include "platform/services/DroppedFiles.h"
@@ -194,7 +195,7 @@ int SignedHigh(intptr_t value) {
 // An icon of the system's from one RGBA image (straight alpha); null when it is malformed.
 HICON MakeIcon(const IconImage& image) {
   if (image.Width <= 0 || image.Height <= 0 || image.Width > 1024 || image.Height > 1024 ||
-      image.Rgba.size() <
+      image.Pixels().size() <
           static_cast<size_t>(image.Width) * static_cast<size_t>(image.Height) * 4) {
     return nullptr;
   }
@@ -220,7 +221,7 @@ HICON MakeIcon(const IconImage& image) {
   auto* out = static_cast<uint32_t*>(bits);
   const size_t count = static_cast<size_t>(image.Width) * static_cast<size_t>(image.Height);
   for (size_t i = 0; i < count; ++i) {
-    const uint8_t* p = &image.Rgba[i * 4];
+    const uint8_t* p = image.Pixels().data() + i * 4;
     out[i] = (static_cast<uint32_t>(p[3]) << 24) | (static_cast<uint32_t>(p[0]) << 16) |
              (static_cast<uint32_t>(p[1]) << 8) | p[2];
   }
@@ -299,7 +300,7 @@ NativeWindowId Win32WindowSystem::CreateWindow(const WindowParams& params) {
   if (w->Handle == nullptr) {
     return 0;
   }
-  DragAcceptFiles(w->Handle, TRUE);
+  AcceptDroppedFiles(w->Handle);
   MakeBitmap(*w);
   Place(*w);
   ApplyShape(*w);
@@ -699,24 +700,26 @@ void Win32WindowSystem::Drop(Window& w, uintptr_t handle) {
   auto* drop = reinterpret_cast<HDROP>(handle);
   std::vector<std::string> paths;
   // A handle that is no drop of ours gives no files, and is left alone.
-  if (!ListsFiles(reinterpret_cast<HGLOBAL>(drop))) {
+  const ShellCalls& shell = Shell();
+  if (!ListsFiles(reinterpret_cast<HGLOBAL>(drop)) || shell.QueryDroppedFile == nullptr ||
+      shell.FinishDrop == nullptr) {
     return;
   }
-  const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+  const UINT count = shell.QueryDroppedFile(drop, 0xFFFFFFFF, nullptr, 0);
   for (UINT i = 0; i < count; ++i) {
-    const UINT length = DragQueryFileW(drop, i, nullptr, 0);
+    const UINT length = shell.QueryDroppedFile(drop, i, nullptr, 0);
     if (length == 0) {
       continue;
     }
     std::wstring path(length + 1, L'\0');
-    const UINT copied = DragQueryFileW(drop, i, path.data(), length + 1);
+    const UINT copied = shell.QueryDroppedFile(drop, i, path.data(), length + 1);
     path.resize(std::min(copied, length));
     if (!path.empty()) {
       paths.push_back(Utf8FromWide(path));
     }
   }
   if (count > 0) {
-    DragFinish(drop);
+    shell.FinishDrop(drop);
   }
   if (!paths.empty()) {
     loop_.Post(w.Target, Message{platform::WM_DROPFILES, KeepDroppedFiles(std::move(paths)), 0});
