@@ -5,8 +5,10 @@
 #include <memory>
 #include <string>
 
+#include "platform/components/Bitmap.h"
+#include "platform/components/Canvas.h"
 #include "platform/components/Classes.h"
-#include "platform/components/Graphics.h"
+#include "platform/components/Colors.h"
 #include "platform/services/Types.h"
 #include "skin/GlyphCache.h"
 #include "skin/GlyphLayout.h"

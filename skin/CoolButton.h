@@ -3,8 +3,9 @@
 #include <memory>
 #include <vector>
 
+#include "platform/components/Bitmap.h"
+#include "platform/components/Colors.h"
 #include "platform/components/Controls.h"
-#include "platform/components/Graphics.h"
 #include "skin/ButtonGlyph.h"
 #include "skin/GlyphCache.h"
 #include "skin/GlyphLayout.h"

@@ -5,7 +5,7 @@
 
 #include "platform/components/Classes.h"
 #include "platform/components/Controls.h"
-#include "platform/components/ExtCtrls.h"
+#include "platform/components/Image.h"
 #include "platform/services/Regions.h"
 
 namespace skin {

@@ -3,7 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/components/Graphics.h"
+#include "platform/components/Bitmap.h"
+#include "platform/components/Colors.h"
 #include "platform/components/ImgList.h"
 
 namespace skin {

@@ -25,11 +25,11 @@
 
 #include "Stats.h"
 #include "XScreen.h"
-#include "tests/audio/server/Feeder.h"
-#include "tests/audio/server/MonitorRecorder.h"
-#include "tests/audio/server/Ramp.h"
-#include "tests/audio/server/SoundServer.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/sound_server/Feeder.h"
+#include "tests/support/sound_server/MonitorRecorder.h"
+#include "tests/support/sound_server/Ramp.h"
+#include "tests/support/sound_server/SoundServer.h"
 
 namespace {
 

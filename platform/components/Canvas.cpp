@@ -1,8 +1,10 @@
+#include "platform/components/Canvas.h"
+
 #include <algorithm>
 #include <string_view>
 #include <vector>
 
-#include "platform/components/Graphics.h"
+#include "platform/components/Graphic.h"
 #include "platform/services/FontEngine.h"
 
 namespace platform {

@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/components/Canvas.h"
 #include "platform/components/Classes.h"
-#include "platform/components/Graphics.h"
+#include "platform/components/Colors.h"
+#include "platform/components/Font.h"
 #include "platform/services/Messages.h"
 #include "platform/services/PixelBuffer.h"
 #include "platform/services/Regions.h"

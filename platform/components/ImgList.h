@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/components/Bitmap.h"
+#include "platform/components/Canvas.h"
 #include "platform/components/Classes.h"
-#include "platform/components/Graphics.h"
+#include "platform/components/Colors.h"
 
 namespace platform {
 

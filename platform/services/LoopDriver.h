@@ -10,7 +10,9 @@ class EventLoop;
 using Micros = std::chrono::microseconds;
 
 // What the event loop needs of the system it runs on: a clock, the native events, a way to
-// sleep and a way to be woken. A backend supplies one (SDL for real runs, headless for tests).
+// sleep and a way to be woken. A backend supplies one: SDL's events on Linux (backend/sdl),
+// the thread's message queue on Windows (backend/win32), a manual clock for tests
+// (backend/headless).
 class LoopDriver {
  public:
   virtual ~LoopDriver() = default;

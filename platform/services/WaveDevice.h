@@ -155,7 +155,9 @@ class WaveInDevice {
   virtual WaveResult GetPosition(uint64_t& samples) = 0;
 };
 
-// The devices of one sound system (SDL, a scripted one for tests, ...).
+// The devices of one sound system: a PulseAudio or PipeWire server (backend/pulse), SDL's own
+// drivers (backend/sdl), Windows' waveform audio (backend/win32), or scripted devices for
+// tests (backend/headless).
 class WaveSystem {
  public:
   virtual ~WaveSystem() = default;

@@ -79,7 +79,8 @@ using IconSet = std::vector<IconImage>;
 // Every window shows the application's one icon: one copy serves them all.
 using SharedIcons = std::shared_ptr<const IconSet>;
 
-// The seam to a windowing backend (SDL for real runs, headless for tests). GUI thread only.
+// The seam to a windowing backend: SDL on Linux (backend/sdl), the system's own windows on
+// Windows (backend/win32), in-memory windows for tests (backend/headless). GUI thread only.
 //
 // Events the backend posts to a window's target (client coordinates in LParam, see
 // MakePointParam; WParam holds MK_ flags):

@@ -28,13 +28,13 @@
 #include "assets/LZRW1KH.h"
 #include "platform/components/Graphics.h"
 #include "tests/app/EndToEndSupport.h"
-#include "tests/audio/server/Feeder.h"
-#include "tests/audio/server/MonitorRecorder.h"
-#include "tests/audio/server/SoundServer.h"
 #include "tests/support/Command.h"
 #include "tests/support/OwnDisplay.h"
 #include "tests/support/RegionBytes.h"
 #include "tests/support/Screenshot.h"
+#include "tests/support/sound_server/Feeder.h"
+#include "tests/support/sound_server/MonitorRecorder.h"
+#include "tests/support/sound_server/SoundServer.h"
 
 namespace {
 

@@ -27,13 +27,13 @@
 #include "assets/BuiltInAssets.h"
 #include "tests/app/EndToEndSupport.h"
 #include "tests/app/ModelSounds.h"
-#include "tests/audio/server/Feeder.h"
-#include "tests/audio/server/MonitorRecorder.h"
-#include "tests/audio/server/SoundServer.h"
 #include "tests/support/Command.h"
 #include "tests/support/OwnDisplay.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/XdndDrop.h"
+#include "tests/support/sound_server/Feeder.h"
+#include "tests/support/sound_server/MonitorRecorder.h"
+#include "tests/support/sound_server/SoundServer.h"
 
 namespace {
 

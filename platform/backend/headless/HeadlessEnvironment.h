@@ -1,5 +1,21 @@
 #pragma once
 
+// The headless backend: the services in memory, for tests and windowless runs.
+// Implements:
+//  - LoopDriver (HeadlessLoopDriver): a clock only the test moves; no native events.
+//  - WindowSystem (HeadlessWindowSystem): windows in memory whose pixels, shape and place a
+//    test reads, with mouse, key and file-drop input injected at screen points.
+//  - WaveSystem (ScriptedWaveSystem): devices that move buffers only when the test says, any
+//    call of which can be made to fail.
+//  - SoundFileReader and UserFolders (ScriptedSoundFileReader.h), GlobalMemory
+//    (ScriptedGlobalMemory): answers and failures the test sets.
+//  - HeadlessEnvironment: the loop and the windows installed, message boxes recorded.
+// Does not:
+//  - Draw text with real fonts (the built-in box font draws), show display scales, or release
+//    memory pages.
+//  - Install the scripted sound, files, folders or memory: a test installs those it needs
+//    through its own ServicesScope.
+
 #include <deque>
 #include <functional>
 #include <memory>

@@ -1,5 +1,15 @@
 #pragma once
 
+// The sound-server backend: wave devices on a PulseAudio or PipeWire server (libpulse).
+// Implements:
+//  - WaveSystem (PulseWaveSystem, devices in PulseDevice.cpp, PulseWaveIn.cpp and
+//    PulseWaveOut.cpp): the default playback and capture devices; a playback buffer is done
+//    once heard; a server that hangs or goes away makes its devices lost.
+// Does not:
+//  - Open numbered devices, or open anything while no server answers: those opens go to the
+//    fallback wave system (SDL's).
+//  - Windows, events, fonts or files: the other backends supply them.
+
 #include <chrono>
 #include <functional>
 #include <memory>

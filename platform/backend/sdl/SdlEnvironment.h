@@ -1,5 +1,23 @@
 #pragma once
 
+// The SDL backend: a Linux run's windows, events, text and fallback sound on SDL2.
+// Implements:
+//  - LoopDriver (SdlLoopDriver): SDL's event queue; once a window shows through X11, a sleep
+//    on the X socket and a wake-up descriptor.
+//  - WindowSystem (SdlWindowSystem, events in SdlEventTranslation.cpp): borderless shaped
+//    windows (X11 shapes; on Wayland a surface with alpha and an input region), the move
+//    loop, cursors, icons, dialogs' hints to the window manager, dropped files, and display
+//    scales (SdlDisplayScale).
+//  - FontEngine (SdlFontEngine): SDL2_ttf in the face fontconfig finds, loaded on first use.
+//  - WaveSystem (SdlWaveSystem): SDL's own audio drivers (ALSA, the disk driver, ...), the
+//    fallback under the sound server.
+//  - The page releaser (SystemMemory), and the application id the desktop knows the windows
+//    by (SdlAppIdentity).
+// Does not:
+//  - Talk to a sound server: backend/pulse does, on top of SdlWaveSystem.
+//  - Read sound files (backend/sndfile) or find the user's folders (backend/xdg).
+//  - Supply GlobalMemory: the heap default serves.
+
 #include <SDL.h>
 
 #include <functional>

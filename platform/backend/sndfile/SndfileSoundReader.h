@@ -1,5 +1,14 @@
 #pragma once
 
+// The sound-file backend: sound files read on Linux.
+// Implements:
+//  - SoundFileReader (SndfileSoundReader): every format libsndfile reads, from regular files
+//    only (RegularFile), mixed to mono and brought to the program's rate by libsamplerate
+//    (StreamResampler).
+// Does not:
+//  - Write files (kept takes are written through platform/services: WavFile, NewFile), or
+//    read more than one file at a time.
+
 #include <cstddef>
 #include <string>
 

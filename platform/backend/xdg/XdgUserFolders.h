@@ -1,5 +1,12 @@
 #pragma once
 
+// The free desktops' folders backend: the user's folders as xdg-user-dirs names them.
+// Implements:
+//  - UserFolders (XdgUserFolders): the music folder of user-dirs.dirs (UserDirsFile), else
+//    ~/Music.
+// Does not:
+//  - Make the folder (the caller does, when it writes there), or name any other folder.
+
 #include <optional>
 #include <string>
 
