@@ -32,6 +32,7 @@ struct Win32WindowSystem::Window {
   HICON BigIcon = nullptr;
   HICON SmallIcon = nullptr;
   bool Minimized = false;
+  bool Shown = false;  // since the first Show: the icon is made then
   // Until then (GetTickCount64) a focus taken away from the window just shown is taken back.
   ULONGLONG ClaimFocusUntil = 0;
   bool TrackingLeave = false;
@@ -505,6 +506,10 @@ void Win32WindowSystem::Resize(NativeWindowId window, int width, int height) {
 
 void Win32WindowSystem::Show(NativeWindowId window) {
   if (Window* w = Get(window)) {
+    if (!w->Shown) {
+      w->Shown = true;
+      ApplyIcon(*w);
+    }
     w->Minimized = false;
     w->ClaimFocusUntil = GetTickCount64() + kFocusClaimMs;
     SetWindowPos(w->Handle, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
@@ -575,7 +580,10 @@ void Win32WindowSystem::ApplyIcon(Window& w) {
 void Win32WindowSystem::SetIcon(NativeWindowId window, SharedIcons icons) {
   if (Window* w = Get(window)) {
     w->Icons = std::move(icons);
-    ApplyIcon(*w);
+    // A window that never shows (the splash of a run that skips it) makes no icons.
+    if (w->Shown) {
+      ApplyIcon(*w);
+    }
   }
 }
 

@@ -328,7 +328,8 @@ TEST_P(Win32Windows, CursorsFollowThePointerAndTheBusyState) {
 }
 
 // The application's icon on the window, at the system's large and small sizes, as the X
-// side sees it (Wine hands it on as the window's _NET_WM_ICON).
+// side sees it (Wine hands it on as the window's _NET_WM_ICON); made when the window first
+// shows, so a window that never shows makes none.
 TEST_P(Win32Windows, WindowShowsTheApplicationsIcon) {
   platform::IconSet icons;
   for (int size : {16, 32, 48}) {
@@ -339,7 +340,14 @@ TEST_P(Win32Windows, WindowShowsTheApplicationsIcon) {
     icons.push_back(image);
   }
   platform::Application->SetIcon(icons);
-  TForm* form = ShowSkinned();
+  bool madeBeforeShow = true;
+  TForm* form = ShowSkinned([&](TForm* hidden) {
+    auto handle = static_cast<HWND>(env->Windows().NativeHandle(hidden->Handle()));
+    ASSERT_NE(handle, nullptr);
+    madeBeforeShow = SendMessageW(handle, WM_GETICON, ICON_BIG, 0) != 0 ||
+                     SendMessageW(handle, WM_GETICON, ICON_SMALL, 0) != 0;
+  });
+  EXPECT_FALSE(madeBeforeShow);
   ASSERT_TRUE(ShowsPictureAt(kLeft, kTop));
   auto hwnd = static_cast<HWND>(env->Windows().NativeHandle(form->Handle()));
   ASSERT_NE(hwnd, nullptr);
