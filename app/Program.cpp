@@ -10,23 +10,22 @@
 #include "platform/components/Dialogs.h"
 #include "platform/components/Forms.h"
 #include "platform/services/IconFile.h"
-#include "platform/services/PageRelease.h"
 
 namespace app {
 
 namespace {
 
 // The built-in 16-colour icon first (the size a window manager takes when it takes one),
-// then the drawing at the other sizes of the desktop's icon set.
+// then the drawing at the other sizes of the desktop's icon set, read in place: a size the
+// window system never shows stays out of memory.
 platform::IconSet BuiltInIcon() {
   platform::IconSet icons;
   if (std::optional<platform::IconImage> icon = platform::ReadIconFile(assets::IconFile())) {
     icons.push_back(std::move(*icon));
   }
   for (const assets::IconDrawing& drawing : assets::IconDrawings()) {
-    icons.push_back({drawing.Size, drawing.Size, {drawing.Rgba.begin(), drawing.Rgba.end()}});
-    // The set holds its own copy from here on; nothing reads the built-in bytes again.
-    platform::ReleaseUnusedMemory(drawing.Rgba.data(), drawing.Rgba.size());
+    icons.push_back(
+        {.Width = drawing.Size, .Height = drawing.Size, .Rgba = {}, .Lasting = drawing.Rgba});
   }
   return icons;
 }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -59,8 +61,18 @@ struct IconImage {
   int Width = 0;
   int Height = 0;
   std::vector<uint8_t> Rgba;
+  // Pixels that outlive every window (the program's built-in data), read in place of Rgba when
+  // Rgba is empty: a size the window system never shows is then never read, and takes no
+  // memory of its own.
+  std::span<const uint8_t> Lasting{};
 
-  bool operator==(const IconImage&) const = default;
+  std::span<const uint8_t> Pixels() const {
+    return Rgba.empty() ? Lasting : std::span<const uint8_t>(Rgba);
+  }
+  bool operator==(const IconImage& other) const {
+    return Width == other.Width && Height == other.Height &&
+           std::ranges::equal(Pixels(), other.Pixels());
+  }
 };
 // One icon drawn at several sizes; the window manager picks the size it shows.
 using IconSet = std::vector<IconImage>;

@@ -61,6 +61,16 @@ TEST_F(StartupTest, WithRiravTheMainWindowComesAtOnceWithTheIntroInTheTake) {
     EXPECT_EQ(Application->Title(), "Orlenvo");
     ASSERT_FALSE(env.Window(*form)->Icons.empty());
     EXPECT_EQ(env.Window(*form)->Icons.front().Width, 32);
+    // The drawings at the other sizes are read where they are built in, not copied: a size the
+    // system never shows is never read.
+    const platform::IconSet& icons = env.Window(*form)->Icons;
+    ASSERT_EQ(icons.size(), 1 + assets::IconDrawings().size());
+    for (size_t i = 0; i < assets::IconDrawings().size(); ++i) {
+      const assets::IconDrawing& drawing = assets::IconDrawings()[i];
+      EXPECT_EQ(icons[i + 1].Width, drawing.Size);
+      EXPECT_EQ(icons[i + 1].Pixels().data(), drawing.Rgba.data()) << drawing.Size;
+      EXPECT_EQ(icons[i + 1].Pixels().size(), drawing.Rgba.size()) << drawing.Size;
+    }
     EXPECT_TRUE(wave.Sessions().empty());  // no intro
     EXPECT_EQ(SplashForm, nullptr);
     ASSERT_NE(Form2, nullptr);  // the hidden splash instance
@@ -108,8 +118,8 @@ TEST_F(StartupTest, TheIntroAreaAndBlockAreGivenBackOnceTheIntroIsInTheTake) {
     return first >= start && first + pages.second <= start + size &&
            pages.second + 2 * kPage > size;  // every whole page inside
   };
-  // The intro area and block, once each; besides them only the built-in icon drawings, which
-  // the application's icon set copies.
+  // The intro area and block, once each; nothing else (the icon set reads the built-in icon
+  // drawings in place, so it never gives them back).
   auto count = [&](const void* data, size_t size) {
     return std::count_if(released.begin(), released.end(),
                          [&](const auto& pages) { return within(pages, data, size); });

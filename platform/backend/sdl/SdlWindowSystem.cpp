@@ -552,10 +552,10 @@ void SdlWindowSystem::ApplyIcon(Window& w) {
   }
   const IconImage& icon = w.Icons->front();
   if (icon.Width <= 0 || icon.Height <= 0 ||
-      icon.Rgba.size() < static_cast<size_t>(icon.Width) * icon.Height * 4) {
+      icon.Pixels().size() < static_cast<size_t>(icon.Width) * icon.Height * 4) {
     return;
   }
-  std::vector<uint8_t> pixels = icon.Rgba;  // SDL wants a writable buffer
+  std::vector<uint8_t> pixels(icon.Pixels().begin(), icon.Pixels().end());  // SDL writes
   SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
       pixels.data(), icon.Width, icon.Height, 32, icon.Width * 4, SDL_PIXELFORMAT_RGBA32);
   if (surface != nullptr) {

@@ -29,7 +29,8 @@ bool X11WindowOf(SDL_Window* window, Display** display, Window* xwindow) {
 bool Whole(const IconImage& icon) {
   return icon.Width > 0 && icon.Height > 0 && icon.Width <= kMaxIconSide &&
          icon.Height <= kMaxIconSide &&
-         icon.Rgba.size() >= static_cast<size_t>(icon.Width) * static_cast<size_t>(icon.Height) * 4;
+         icon.Pixels().size() >=
+             static_cast<size_t>(icon.Width) * static_cast<size_t>(icon.Height) * 4;
 }
 
 }  // namespace
@@ -96,7 +97,7 @@ bool SetX11Icons(SDL_Window* window, const IconSet& icons) {
     put(static_cast<unsigned long>(icon.Height));
     size_t pixels = static_cast<size_t>(icon.Width) * static_cast<size_t>(icon.Height);
     for (size_t i = 0; i < pixels; ++i) {
-      const uint8_t* p = &icon.Rgba[i * 4];
+      const uint8_t* p = icon.Pixels().data() + i * 4;
       put(static_cast<unsigned long>(p[3]) << 24 | static_cast<unsigned long>(p[0]) << 16 |
           static_cast<unsigned long>(p[1]) << 8 | p[2]);
     }

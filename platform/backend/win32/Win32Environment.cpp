@@ -5,6 +5,7 @@
 
 #include "platform/backend/win32/Win32Api.h"
 #include "platform/backend/win32/Win32DisplayScale.h"
+#include "platform/backend/win32/Win32SystemMemory.h"
 #include "platform/services/Messages.h"
 
 namespace platform::win32 {
@@ -47,8 +48,12 @@ Win32Environment::Win32Environment(Parts parts) {
     }
   });
   windows_->SetSystemLoopHook([this](bool running) { driver_->HoldPump(running); });
-  Services services{
-      .Loop = loop_.get(), .Windows = windows_.get(), .Fonts = fonts_.get(), .Memory = &memory_};
+  Services services{.Loop = loop_.get(),
+                    .Windows = windows_.get(),
+                    .Fonts = fonts_.get(),
+                    .Memory = &memory_,
+                    .Releaser = &ReleasePages,
+                    .PageSize = SystemPageSize()};
   if (parts == WholeRun) {
     wave_ = std::make_unique<Win32WaveSystem>();
     soundFiles_ = std::make_unique<Win32SoundReader>();

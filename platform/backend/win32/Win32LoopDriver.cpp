@@ -41,7 +41,9 @@ void Win32LoopDriver::PumpNative(EventLoop& loop) {
     return;
   }
   MSG message;
-  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE) != 0) {
+  // PM_NOYIELD: an empty queue does not give the time slice away (under Wine a yield at every
+  // look); the loop's own wait is where it goes idle.
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE | PM_NOYIELD) != 0) {
     if (message.hwnd == nullptr) {
       if (router_) {
         router_(loop, message.message, static_cast<uintptr_t>(message.wParam),

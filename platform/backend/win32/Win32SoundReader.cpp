@@ -665,8 +665,14 @@ SoundFileResult Decode(IMFSourceReader* reader, size_t maxSamples) {
 
 }  // namespace
 
-Win32SoundReader::Win32SoundReader()
-    : started_(Mf().Complete() && SUCCEEDED(Mf().Startup(MF_VERSION, MFSTARTUP_NOSOCKET))) {}
+Win32SoundReader::Win32SoundReader() = default;
+
+bool Win32SoundReader::Start() {
+  std::call_once(startOnce_, [this] {
+    started_ = Mf().Complete() && SUCCEEDED(Mf().Startup(MF_VERSION, MFSTARTUP_NOSOCKET));
+  });
+  return started_;
+}
 
 Win32SoundReader::~Win32SoundReader() {
   if (started_) {
@@ -680,7 +686,7 @@ SoundFileResult Win32SoundReader::Read(const std::string& path, size_t maxSample
   if (checked.Error != SoundFileError::None) {
     return checked;
   }
-  if (!started_) {
+  if (!Start()) {
     return SoundFileFailure(SoundFileError::Unreadable,
                             "the system's media decoders are not available");
   }

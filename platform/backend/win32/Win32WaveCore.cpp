@@ -32,13 +32,11 @@ uint32_t ChunkBytesFor(const WAVEFORMATEX& format) {
 }  // namespace
 
 WaveCore::WaveCore(bool capture, const WAVEFORMATEX& format, WaveNotify notify,
-                   std::shared_ptr<WaveErrorDetails> details, std::chrono::milliseconds hangLimit)
-    : capture_(capture),
-      format_(format),
+                   std::shared_ptr<WaveErrorDetails> details)
+    : WaveDetailsHolder{std::move(details)},
+      WaveDeviceCore(capture, format, notify, mutex_, *heldDetails),
       chunkBytes_(ChunkBytesFor(format)),
-      notify_(notify),
-      details_(std::move(details)),
-      hangLimit_(hangLimit),
+      calls_(capture ? CaptureCalls : PlaybackCalls),
       nativeRunning_(!capture) {}
 
 WaveResult WaveCore::Open(WaveThread& thread, int32_t deviceId, std::string& detail) {
@@ -58,10 +56,10 @@ WaveResult WaveCore::Open(WaveThread& thread, int32_t deviceId, std::string& det
   }
   thread.Add(shared_from_this());
   thread.Wake();
-  std::unique_lock lock(mutex_);
+  std::unique_lock lock(mutex_.mutex);
   if (!opened_.wait_for(lock, OpenTimeout, [this] { return phase_ != Phase::Opening; })) {
     // The device thread closes it should winmm open it after all.
-    abandoned_ = true;
+    Forget();
     detail = "The sound system did not answer in time.";
     return waveerr::NoDevice;
   }
@@ -74,71 +72,19 @@ WaveResult WaveCore::Open(WaveThread& thread, int32_t deviceId, std::string& det
 
 void WaveCore::Abandon() {
   std::lock_guard lock(mutex_);
-  abandoned_ = true;
-  closed_ = true;
   // The caller's headers are its own again, untouched.
-  queue_ = WaveHeaderQueue{};
+  Forget();
   if (thread_ != nullptr) {
     thread_->Wake();
   }
 }
 
-WaveResult WaveCore::Prepare(WAVEHDR* header) {
-  std::lock_guard lock(mutex_);
-  if (WaveResult r = CheckPreparable(header, closed_)) {
-    return r;
-  }
-  header->Flags |= WHDR_PREPARED;
-  return waveerr::NoError;
-}
-
-WaveResult WaveCore::Unprepare(WAVEHDR* header) {
-  std::lock_guard lock(mutex_);
-  if (WaveResult r = CheckPreparable(header, closed_)) {
-    return r;
-  }
-  header->Flags &= ~WHDR_PREPARED;
-  return waveerr::NoError;
-}
-
-WaveResult WaveCore::Close() {
-  std::lock_guard lock(mutex_);
-  if (closed_) {
-    return waveerr::InvalidHandle;
-  }
-  if (!queue_.Empty()) {
-    return waveerr::StillPlaying;
-  }
-  closed_ = true;
-  WaveNotify notify = Notify();
-  if (notify.Loop != nullptr) {
-    notify.Loop->Post(notify.Target, Message{capture_ ? MM_WIM_CLOSE : MM_WOM_CLOSE, 0, 0});
-  }
-  Wake();
-  return waveerr::NoError;
-}
-
-WaveResult WaveCore::Usable() const {
-  if (closed_) {
-    return waveerr::InvalidHandle;
-  }
-  return lost_ ? waveerr::DeviceLost : waveerr::NoError;
-}
-
-void WaveCore::GiveBackAll() {
-  while (!queue_.Empty()) {
-    GiveBack(queue_.Pop());
-  }
-}
-
-void WaveCore::Lose(const std::string& detail) {
-  if (lost_ || closed_) {
-    return;
-  }
-  lost_ = true;
-  details_->Set(capture_, waveerr::DeviceLost, detail);
-  OnLost();
-  GiveBackAll();
+MMRESULT WaveCore::NativePosition(uint64_t& bytes) {
+  MMTIME time{};
+  time.wType = TIME_BYTES;
+  MMRESULT r = calls_.position(handle_, time);
+  bytes = r == MMSYSERR_NOERROR ? BytesOf(time) : 0;
+  return r;
 }
 
 uint64_t WaveCore::BytesOf(const MMTIME& time) const {
@@ -157,32 +103,26 @@ uint64_t WaveCore::BytesOf(const MMTIME& time) const {
 
 void WaveCore::LoseStuck() {
   std::lock_guard lock(mutex_);
-  if (phase_ == Phase::Open && !abandoned_) {
+  if (phase_ == Phase::Open) {
     Lose("The sound system stopped answering.");
   }
 }
 
-bool WaveCore::Running() {
-  std::lock_guard lock(mutex_);
-  return phase_ == Phase::Opening || closed_ || (nativeRunning_ && back_ < sent_);
-}
-
 bool WaveCore::Service() {
-  std::unique_lock lock(mutex_);
+  std::unique_lock lock(mutex_.mutex);
   if (phase_ == Phase::Opening) {
     lock.unlock();
     ::WAVEFORMATEX format = NativeFormat(format_);
-    MMRESULT opened = NativeOpen(deviceId_, format, thread_->Event());
+    MMRESULT opened = calls_.open(handle_, deviceId_, format, thread_->Event());
     lock.lock();
     openResult_ = opened;
     phase_ = opened == MMSYSERR_NOERROR ? Phase::Open : Phase::Failed;
-    movedAt_ = std::chrono::steady_clock::now();
     opened_.notify_all();
   }
   if (phase_ != Phase::Open) {
     return false;
   }
-  if (closed_ || abandoned_) {
+  if (closed_) {
     lock.unlock();
     CloseNative();
     lock.lock();
@@ -247,12 +187,16 @@ bool WaveCore::Service() {
   if (!lost_ && !closed_) {
     AfterBack();
   }
-  auto now = std::chrono::steady_clock::now();
+  // winmm moves sound only while it runs and holds chunks; the watch runs from the first
+  // chunk (or step of the position) after that.
   bool waiting = nativeRunning_ && back_ < sent_;
-  if (moved || !waiting) {
-    movedAt_ = now;
-  } else if (now - movedAt_ > hangLimit_) {
-    Lose(capture_ ? "The sound device stopped recording." : "The sound device stopped playing.");
+  if (!waiting) {
+    Idle();
+  } else if (moved) {
+    Alive();
+  } else {
+    CheckHang(capture_ ? "The sound device stopped recording."
+                       : "The sound device stopped playing.");
   }
   return true;
 }
@@ -274,7 +218,7 @@ MMRESULT WaveCore::QueueNative(uint64_t first, uint64_t end) {
   for (uint64_t n = first; n < end; ++n) {
     WaveChunk& chunk = Chunk(n);
     if (chunk.prepared) {
-      NativeUnprepare(chunk.native);
+      calls_.unprepare(handle_, chunk.native);
       chunk.prepared = false;
     }
     chunk.native = ::WAVEHDR{};
@@ -283,11 +227,11 @@ MMRESULT WaveCore::QueueNative(uint64_t first, uint64_t end) {
   }
   for (uint64_t n = first; n < end; ++n) {
     WaveChunk& chunk = Chunk(n);
-    if (MMRESULT r = NativePrepare(chunk.native)) {
+    if (MMRESULT r = calls_.prepare(handle_, chunk.native)) {
       return r;
     }
     chunk.prepared = true;
-    if (MMRESULT r = NativeQueue(chunk.native)) {
+    if (MMRESULT r = calls_.queue(handle_, chunk.native)) {
       return r;
     }
   }
@@ -298,7 +242,7 @@ void WaveCore::ResetNative() {
   uint64_t before = 0;
   uint64_t after = 0;
   bool known = NativePosition(before) == MMSYSERR_NOERROR;
-  NativeReset();
+  calls_.reset(handle_);
   if (known && NativePosition(after) == MMSYSERR_NOERROR && after <= before) {
     // Only the device thread changes positionBase_.
     positionBase_ += before - after;
@@ -306,14 +250,14 @@ void WaveCore::ResetNative() {
 }
 
 void WaveCore::CloseNative() {
-  NativeReset();
+  calls_.reset(handle_);
   for (WaveChunk& chunk : chunks_) {
     if (chunk.prepared) {
-      NativeUnprepare(chunk.native);
+      calls_.unprepare(handle_, chunk.native);
       chunk.prepared = false;
     }
   }
-  NativeClose();
+  calls_.close(handle_);
 }
 
 }  // namespace platform::win32

@@ -1,20 +1,16 @@
-#include "platform/backend/win32/Win32WaveIn.h"
-
 #include <algorithm>
 #include <cstring>
 
 #include "platform/backend/win32/Win32WaveCore.h"
+#include "platform/backend/win32/Win32WaveSystem.h"
 
 namespace platform::win32 {
 
 namespace {
 
-// winmm recording nothing for this long while it holds buffers: the device is gone. Longer
-// than for playback: a monitor source may deliver its first sound only after two seconds.
-constexpr std::chrono::milliseconds CaptureHangLimit{5000};
-
-}  // namespace
-
+// A capture device on winmm. winmm records into the device's own chunks, which are copied
+// into the added buffers in order; a full buffer comes back at once.
+//
 // The ring's parts: [taken_, back_) recorded and waiting for an added buffer, [back_, sent_)
 // with winmm, the rest free (the device thread hands those to winmm at once). Recording
 // begins at Start; sound recorded while no buffer is added waits in the recorded chunks, and
@@ -23,80 +19,16 @@ class WaveInCore final : public WaveCore {
  public:
   WaveInCore(const WAVEFORMATEX& format, WaveNotify notify,
              std::shared_ptr<WaveErrorDetails> details)
-      : WaveCore(true, format, notify, std::move(details), CaptureHangLimit) {}
-
-  WaveResult AddBuffer(WAVEHDR* header) {
-    std::lock_guard lock(mutex_);
-    if (WaveResult r = CheckQueueable(header)) {
-      return r;
-    }
-    header->BytesRecorded = 0;
-    queue_.Push(header);
-    if (Drain()) {
-      Wake();
-    }
-    return waveerr::NoError;
-  }
-
-  WaveResult Start() {
-    std::lock_guard lock(mutex_);
-    if (WaveResult r = Usable()) {
-      return r;
-    }
-    started_ = true;
-    Wake();
-    return waveerr::NoError;
-  }
-
-  WaveResult Reset() {
-    std::lock_guard lock(mutex_);
-    if (closed_) {
-      return waveerr::InvalidHandle;
-    }
-    started_ = false;
-    if (!lost_) {
-      // What winmm recorded and still holds is dropped on the device thread.
-      NewEpoch();
-      taken_ = back_;
-    }
-    GiveBackAll();
-    Wake();
-    return waveerr::NoError;
-  }
-
-  WaveResult GetPosition(uint64_t& samples) {
-    std::lock_guard lock(mutex_);
-    if (WaveResult r = Usable()) {
-      return r;
-    }
-    samples = recorded_ / format_.BlockAlign;
-    return waveerr::NoError;
-  }
+      : WaveCore(true, format, notify, std::move(details)) {}
 
  private:
-  MMRESULT NativeOpen(UINT deviceId, const ::WAVEFORMATEX& format, HANDLE event) override {
-    return waveInOpen(&handle_, deviceId, &format, reinterpret_cast<DWORD_PTR>(event), 0,
-                      CALLBACK_EVENT);
+  void OnQueued(WAVEHDR* /*header*/) override { Drain(); }
+  void OnReset() override {
+    // What winmm recorded and still holds is dropped on the device thread.
+    NewEpoch();
+    taken_ = back_;
   }
-  MMRESULT NativePrepare(::WAVEHDR& header) override {
-    return waveInPrepareHeader(handle_, &header, sizeof header);
-  }
-  MMRESULT NativeUnprepare(::WAVEHDR& header) override {
-    return waveInUnprepareHeader(handle_, &header, sizeof header);
-  }
-  MMRESULT NativeQueue(::WAVEHDR& header) override {
-    return waveInAddBuffer(handle_, &header, sizeof header);
-  }
-  MMRESULT NativeRun(bool /*run*/) override { return waveInStart(handle_); }
-  MMRESULT NativeReset() override { return waveInReset(handle_); }
-  MMRESULT NativeClose() override { return waveInClose(handle_); }
-  MMRESULT NativePosition(uint64_t& bytes) override {
-    MMTIME time{};
-    time.wType = TIME_BYTES;
-    MMRESULT r = waveInGetPosition(handle_, &time, sizeof time);
-    bytes = r == MMSYSERR_NOERROR ? BytesOf(time) : 0;
-    return r;
-  }
+  uint64_t BytesNow() override { return recorded_; }
 
   uint64_t SendLimit() const override { return taken_ + ChunkCount; }
   void OnBack(WaveChunk& chunk, bool current) override {
@@ -111,13 +43,6 @@ class WaveInCore final : public WaveCore {
     }
   }
   bool WantRunning() const override { return started_; }
-  void OnLost() override {
-    // What the device did not record is silence, not whatever the buffer held before.
-    uint8_t silence = format_.BitsPerSample == 8 ? 0x80 : 0;
-    for (WAVEHDR* h = queue_.Head(); h != nullptr; h = h->Next) {
-      std::memset(h->Data + h->BytesRecorded, silence, h->BufferLength - h->BytesRecorded);
-    }
-  }
 
   // Moves recorded sound into the added buffers, giving back the full ones. True when a
   // chunk became free.
@@ -147,44 +72,15 @@ class WaveInCore final : public WaveCore {
     return freed;
   }
 
-  HWAVEIN handle_ = nullptr;  // the device thread's
   uint64_t taken_ = 0;
   uint64_t recorded_ = 0;  // bytes moved into buffers since open
-  bool started_ = false;
 };
 
-Win32WaveIn::Win32WaveIn(const WAVEFORMATEX& format, WaveNotify notify,
-                         std::shared_ptr<WaveErrorDetails> details)
-    : core_(std::make_shared<WaveInCore>(format, notify, std::move(details))) {}
+}  // namespace
 
-Win32WaveIn::~Win32WaveIn() {
-  core_->Abandon();
-}
-
-WaveResult Win32WaveIn::Open(WaveThread& thread, int32_t deviceId, std::string& detail) {
-  return core_->Open(thread, deviceId, detail);
-}
-
-WaveResult Win32WaveIn::Prepare(WAVEHDR* header) {
-  return core_->Prepare(header);
-}
-WaveResult Win32WaveIn::Unprepare(WAVEHDR* header) {
-  return core_->Unprepare(header);
-}
-WaveResult Win32WaveIn::AddBuffer(WAVEHDR* header) {
-  return core_->AddBuffer(header);
-}
-WaveResult Win32WaveIn::Start() {
-  return core_->Start();
-}
-WaveResult Win32WaveIn::Reset() {
-  return core_->Reset();
-}
-WaveResult Win32WaveIn::Close() {
-  return core_->Close();
-}
-WaveResult Win32WaveIn::GetPosition(uint64_t& samples) {
-  return core_->GetPosition(samples);
+WaveResult Win32WaveSystem::OpenIn(std::unique_ptr<WaveInDevice>& device, int32_t deviceId,
+                                   const WAVEFORMATEX& format, WaveNotify notify) {
+  return Open<WinmmDevice<WaveInDevice, WaveInCore>>(true, device, deviceId, format, notify);
 }
 
 }  // namespace platform::win32

@@ -1,10 +1,7 @@
 #include "platform/backend/win32/Win32WaveSystem.h"
 
 #include "platform/backend/win32/Win32WaveErrors.h"
-#include "platform/backend/win32/Win32WaveIn.h"
-#include "platform/backend/win32/Win32WaveOut.h"
 #include "platform/backend/win32/Win32WaveThread.h"
-#include "platform/services/WaveOpening.h"
 
 namespace platform::win32 {
 
@@ -12,6 +9,10 @@ Win32WaveSystem::Win32WaveSystem()
     : details_(std::make_shared<WaveErrorDetails>()), thread_(std::make_unique<WaveThread>()) {}
 
 Win32WaveSystem::~Win32WaveSystem() = default;
+
+int Win32WaveSystem::RunningThreads() const {
+  return thread_->Running();
+}
 
 std::string Win32WaveSystem::Text(bool capture, WaveResult code) const {
   std::string detail = details_->Detail(capture, code);
@@ -24,32 +25,6 @@ WaveResult Win32WaveSystem::CheckFormat(bool capture, const WAVEFORMATEX& format
   }
   details_->Set(capture, waveerr::BadFormat, MmResultText(capture, WAVERR_BADFORMAT));
   return waveerr::BadFormat;
-}
-
-WaveResult Win32WaveSystem::OpenOut(std::unique_ptr<WaveOutDevice>& device, int32_t deviceId,
-                                    const WAVEFORMATEX& format, WaveNotify notify) {
-  device.reset();
-  if (WaveResult r = CheckFormat(false, format)) {
-    return r;
-  }
-  return OpenAndHandOver(
-      false, device, std::make_unique<Win32WaveOut>(format, notify, details_),
-      [&](Win32WaveOut& made, std::string& detail) {
-        return made.Open(*thread_, deviceId, detail);
-      },
-      notify, *details_);
-}
-
-WaveResult Win32WaveSystem::OpenIn(std::unique_ptr<WaveInDevice>& device, int32_t deviceId,
-                                   const WAVEFORMATEX& format, WaveNotify notify) {
-  device.reset();
-  if (WaveResult r = CheckFormat(true, format)) {
-    return r;
-  }
-  return OpenAndHandOver(
-      true, device, std::make_unique<Win32WaveIn>(format, notify, details_),
-      [&](Win32WaveIn& made, std::string& detail) { return made.Open(*thread_, deviceId, detail); },
-      notify, *details_);
 }
 
 }  // namespace platform::win32

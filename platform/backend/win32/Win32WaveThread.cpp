@@ -10,10 +10,11 @@ namespace platform::win32 {
 
 namespace {
 
-// While a device runs, its position and its watch are looked at this often; idle devices
-// less often.
-constexpr DWORD RunningWaitMs = 10;
-constexpr DWORD IdleWaitMs = 100;
+// A round runs when winmm gives a buffer back or a device is called, and at the latest after
+// this long, for the hang watch. While the system goes down, the closing devices are rounded
+// on more often.
+constexpr DWORD WatchWaitMs = 100;
+constexpr DWORD ClosingWaitMs = 10;
 constexpr std::chrono::milliseconds ExitWait{2000};
 constexpr std::chrono::milliseconds WatchInterval{250};
 
@@ -31,9 +32,11 @@ struct WaveThread::Shared {
   std::condition_variable exited;
   std::vector<std::shared_ptr<WaveCore>> cores;
   bool stop = false;
-  bool done = false;
+  // The threads serve devices; false once the run thread has found none left.
+  bool alive = false;
   // When the round in progress began; 0 between rounds.
   std::atomic<int64_t> roundSince{0};
+  std::atomic<int> threads{0};
   std::condition_variable stopWatch;
 
   ~Shared() {
@@ -45,8 +48,6 @@ struct WaveThread::Shared {
 
 WaveThread::WaveThread() : shared_(std::make_shared<Shared>()) {
   shared_->event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-  thread_ = std::thread(Run, shared_);
-  watch_ = std::thread(Watch, shared_);
 }
 
 WaveThread::~WaveThread() {
@@ -54,14 +55,22 @@ WaveThread::~WaveThread() {
   shared_->stop = true;
   SetEvent(shared_->event);
   shared_->stopWatch.notify_all();
-  bool exited = shared_->exited.wait_for(lock, ExitWait, [this] { return shared_->done; });
+  bool exited = shared_->exited.wait_for(lock, ExitWait, [this] { return !shared_->alive; });
   lock.unlock();
-  watch_.join();
+  Join(exited);
+}
+
+void WaveThread::Join(bool exited) {
+  if (watch_.joinable()) {
+    watch_.join();
+  }
   // A sound system that hangs in a close keeps the thread; it holds its own state.
-  if (exited) {
-    thread_.join();
-  } else {
-    thread_.detach();
+  if (thread_.joinable()) {
+    if (exited) {
+      thread_.join();
+    } else {
+      thread_.detach();
+    }
   }
 }
 
@@ -70,8 +79,23 @@ HANDLE WaveThread::Event() const {
 }
 
 void WaveThread::Add(std::shared_ptr<WaveCore> core) {
-  std::lock_guard lock(shared_->mutex);
+  std::unique_lock lock(shared_->mutex);
   shared_->cores.push_back(std::move(core));
+  if (shared_->alive) {
+    return;
+  }
+  lock.unlock();
+  // Threads that found no device left have ended, or are about to.
+  Join(true);
+  lock.lock();
+  shared_->alive = true;
+  shared_->threads += 2;
+  thread_ = std::thread(Run, shared_);
+  watch_ = std::thread(Watch, shared_);
+}
+
+int WaveThread::Running() const {
+  return shared_->threads;
 }
 
 void WaveThread::Wake() {
@@ -80,46 +104,46 @@ void WaveThread::Wake() {
 
 void WaveThread::Run(const std::shared_ptr<Shared>& shared) {
   std::vector<std::shared_ptr<WaveCore>> cores;
-  bool running = false;
+  bool wait = true;
   for (;;) {
-    WaitForSingleObject(shared->event, running ? RunningWaitMs : IdleWaitMs);
+    if (wait) {
+      WaitForSingleObject(shared->event, shared->stop ? ClosingWaitMs : WatchWaitMs);
+    }
     {
       std::lock_guard lock(shared->mutex);
-      if (shared->stop && shared->cores.empty()) {
-        shared->done = true;
+      if (shared->cores.empty()) {
+        shared->alive = false;
         shared->exited.notify_all();
-        return;
+        shared->stopWatch.notify_all();
+        break;
       }
       cores = shared->cores;
     }
-    running = false;
     shared->roundSince = NowNs();
     std::vector<WaveCore*> finished;
     for (const std::shared_ptr<WaveCore>& core : cores) {
       if (!core->Service()) {
         finished.push_back(core.get());
-      } else {
-        running = running || core->Running();
       }
     }
     shared->roundSince = 0;
     cores.clear();
+    wait = true;
     if (!finished.empty()) {
       std::lock_guard lock(shared->mutex);
       std::erase_if(shared->cores, [&](const std::shared_ptr<WaveCore>& core) {
         return std::find(finished.begin(), finished.end(), core.get()) != finished.end();
       });
-    }
-    if (shared->stop) {
-      // Round again at once: the devices left are closing.
-      running = true;
+      // The last device closed: the thread ends at once.
+      wait = !shared->cores.empty();
     }
   }
+  --shared->threads;
 }
 
 void WaveThread::Watch(const std::shared_ptr<Shared>& shared) {
   std::unique_lock lock(shared->mutex);
-  while (!shared->stop) {
+  while (!shared->stop && shared->alive) {
     shared->stopWatch.wait_for(lock, WatchInterval);
     int64_t since = shared->roundSince;
     if (since == 0 || NowNs() - since < std::chrono::nanoseconds(StuckLimit).count()) {
@@ -132,6 +156,8 @@ void WaveThread::Watch(const std::shared_ptr<Shared>& shared) {
     }
     lock.lock();
   }
+  lock.unlock();
+  --shared->threads;
 }
 
 }  // namespace platform::win32

@@ -28,6 +28,7 @@ struct Win32WindowSystem::Window {
   HICON BigIcon = nullptr;
   HICON SmallIcon = nullptr;
   bool Minimized = false;
+  bool Shown = false;  // since the first Show: the icon is made then
   // Until then (GetTickCount64) a focus taken away from the window just shown is taken back.
   ULONGLONG ClaimFocusUntil = 0;
   bool TrackingLeave = false;

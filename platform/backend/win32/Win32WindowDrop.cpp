@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/backend/win32/Win32Api.h"
+#include "platform/backend/win32/Win32Shell.h"
 #include "platform/backend/win32/Win32Text.h"
 #include "platform/backend/win32/Win32Window.h"
 #include "platform/backend/win32/Win32WindowSystem.h"
@@ -60,24 +61,26 @@ void Win32WindowSystem::Drop(Window& w, uintptr_t handle) {
   auto* drop = reinterpret_cast<HDROP>(handle);
   std::vector<std::string> paths;
   // A handle that is no drop of ours gives no files, and is left alone.
-  if (!ListsFiles(reinterpret_cast<HGLOBAL>(drop))) {
+  const ShellCalls& shell = Shell();
+  if (!ListsFiles(reinterpret_cast<HGLOBAL>(drop)) || shell.QueryDroppedFile == nullptr ||
+      shell.FinishDrop == nullptr) {
     return;
   }
-  const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+  const UINT count = shell.QueryDroppedFile(drop, 0xFFFFFFFF, nullptr, 0);
   for (UINT i = 0; i < count; ++i) {
-    const UINT length = DragQueryFileW(drop, i, nullptr, 0);
+    const UINT length = shell.QueryDroppedFile(drop, i, nullptr, 0);
     if (length == 0) {
       continue;
     }
     std::wstring path(length + 1, L'\0');
-    const UINT copied = DragQueryFileW(drop, i, path.data(), length + 1);
+    const UINT copied = shell.QueryDroppedFile(drop, i, path.data(), length + 1);
     path.resize(std::min(copied, length));
     if (!path.empty()) {
       paths.push_back(Utf8FromWide(path));
     }
   }
   if (count > 0) {
-    DragFinish(drop);
+    shell.FinishDrop(drop);
   }
   if (!paths.empty()) {
     loop_.Post(w.Target, Message{platform::WM_DROPFILES, KeepDroppedFiles(std::move(paths)), 0});

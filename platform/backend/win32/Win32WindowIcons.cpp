@@ -13,7 +13,7 @@ namespace {
 // An icon of the system's from one RGBA image (straight alpha); null when it is malformed.
 HICON MakeIcon(const IconImage& image) {
   if (image.Width <= 0 || image.Height <= 0 || image.Width > 1024 || image.Height > 1024 ||
-      image.Rgba.size() <
+      image.Pixels().size() <
           static_cast<size_t>(image.Width) * static_cast<size_t>(image.Height) * 4) {
     return nullptr;
   }
@@ -39,7 +39,7 @@ HICON MakeIcon(const IconImage& image) {
   auto* out = static_cast<uint32_t*>(bits);
   const size_t count = static_cast<size_t>(image.Width) * static_cast<size_t>(image.Height);
   for (size_t i = 0; i < count; ++i) {
-    const uint8_t* p = &image.Rgba[i * 4];
+    const uint8_t* p = image.Pixels().data() + i * 4;
     out[i] = (static_cast<uint32_t>(p[3]) << 24) | (static_cast<uint32_t>(p[0]) << 16) |
              (static_cast<uint32_t>(p[1]) << 8) | p[2];
   }
@@ -103,7 +103,10 @@ void Win32WindowSystem::ApplyIcon(Window& w) {
 void Win32WindowSystem::SetIcon(NativeWindowId window, SharedIcons icons) {
   if (Window* w = Get(window)) {
     w->Icons = std::move(icons);
-    ApplyIcon(*w);
+    // A window that never shows (the splash of a run that skips it) makes no icons.
+    if (w->Shown) {
+      ApplyIcon(*w);
+    }
   }
 }
 

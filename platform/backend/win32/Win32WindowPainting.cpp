@@ -2,7 +2,6 @@
 // scale, in the bitmap that WM_PAINT copies from.
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "platform/backend/win32/Win32Api.h"
 #include "platform/backend/win32/Win32Window.h"
@@ -25,12 +24,12 @@ void Win32WindowSystem::MakeBitmap(Window& w) {
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
+  // The section's memory comes zeroed from the system, and takes no room until it is drawn
+  // into: a window that never shows (the splash of a run that skips it) costs nothing.
   w.Bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
   w.Bits = w.Bitmap != nullptr ? static_cast<uint32_t*>(bits) : nullptr;
-  if (w.Bits != nullptr) {
-    std::memset(w.Bits, 0, static_cast<size_t>(w.Width * scale_) * 4 * (w.Height * scale_));
-  }
-  if (w.Image.Width() != w.Width || w.Image.Height() != w.Height) {
+  // The image is made by the first Present; until then the bitmap's zeros stand for it.
+  if (!w.Image.IsEmpty() && (w.Image.Width() != w.Width || w.Image.Height() != w.Height)) {
     w.Image.Resize(w.Width, w.Height);
   }
 }

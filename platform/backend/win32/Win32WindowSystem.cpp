@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/backend/win32/Win32Api.h"
+#include "platform/backend/win32/Win32Shell.h"
 #include "platform/backend/win32/Win32Text.h"
 #include "platform/backend/win32/Win32Window.h"
 #include "platform/services/DisplayScale.h"
@@ -107,7 +108,7 @@ NativeWindowId Win32WindowSystem::CreateWindow(const WindowParams& params) {
   if (w->Handle == nullptr) {
     return 0;
   }
-  DragAcceptFiles(w->Handle, TRUE);
+  AcceptDroppedFiles(w->Handle);
   MakeBitmap(*w);
   Place(*w);
   ApplyShape(*w);
@@ -193,6 +194,10 @@ void Win32WindowSystem::Resize(NativeWindowId window, int width, int height) {
 
 void Win32WindowSystem::Show(NativeWindowId window) {
   if (Window* w = Get(window)) {
+    if (!w->Shown) {
+      w->Shown = true;
+      ApplyIcon(*w);
+    }
     w->Minimized = false;
     w->ClaimFocusUntil = GetTickCount64() + kFocusClaimMs;
     SetWindowPos(w->Handle, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstddef>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -61,6 +65,94 @@ TEST(Win32ProgramFileTest, CarriesItsIconAndVersionInformation) {
   }
   EXPECT_TRUE(signature);
   FreeLibrary(program);
+}
+
+std::vector<uint8_t> ProgramBytes() {
+  HANDLE file = CreateFileW(ProgramPath().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
+  std::vector<uint8_t> bytes;
+  if (file == INVALID_HANDLE_VALUE) {
+    return bytes;
+  }
+  LARGE_INTEGER size{};
+  if (GetFileSizeEx(file, &size) && size.QuadPart > 0 && size.QuadPart < (64 << 20)) {
+    bytes.resize(static_cast<size_t>(size.QuadPart));
+    DWORD read = 0;
+    if (!ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) ||
+        read != bytes.size()) {
+      bytes.clear();
+    }
+  }
+  CloseHandle(file);
+  return bytes;
+}
+
+// Wine maps an image from its file only where every section starts at a page of the file as
+// in memory; otherwise it copies the whole image into memory of the process's own at load.
+// And a start loads no library it does not need: the shell and Media Foundation are loaded on
+// first use, so neither is among the imports.
+TEST(Win32ProgramFileTest, ItsSectionsLieOnPagesOfTheFileAndItImportsNoShellOrMediaLibrary) {
+  const std::vector<uint8_t> bytes = ProgramBytes();
+  ASSERT_GT(bytes.size(), sizeof(IMAGE_DOS_HEADER));
+  IMAGE_DOS_HEADER dos;
+  std::memcpy(&dos, bytes.data(), sizeof dos);
+  const auto at = static_cast<size_t>(dos.e_lfanew);
+  ASSERT_LE(at + sizeof(IMAGE_NT_HEADERS64), bytes.size());
+  IMAGE_NT_HEADERS64 nt;
+  std::memcpy(&nt, bytes.data() + at, sizeof nt);
+  ASSERT_EQ(nt.Signature, IMAGE_NT_SIGNATURE);
+  ASSERT_EQ(nt.OptionalHeader.Magic, IMAGE_NT_OPTIONAL_HDR64_MAGIC);
+  EXPECT_GE(nt.OptionalHeader.SectionAlignment, 4096u);
+  EXPECT_EQ(nt.OptionalHeader.FileAlignment, nt.OptionalHeader.SectionAlignment);
+
+  const size_t first =
+      at + offsetof(IMAGE_NT_HEADERS64, OptionalHeader) + nt.FileHeader.SizeOfOptionalHeader;
+  std::vector<IMAGE_SECTION_HEADER> sections(nt.FileHeader.NumberOfSections);
+  ASSERT_LE(first + sections.size() * sizeof(IMAGE_SECTION_HEADER), bytes.size());
+  std::memcpy(sections.data(), bytes.data() + first,
+              sections.size() * sizeof(IMAGE_SECTION_HEADER));
+  for (const IMAGE_SECTION_HEADER& section : sections) {
+    const std::string name(reinterpret_cast<const char*>(section.Name),
+                           strnlen(reinterpret_cast<const char*>(section.Name), 8));
+    if (section.SizeOfRawData != 0) {
+      EXPECT_EQ(section.PointerToRawData % 4096, 0u) << name;
+    }
+    EXPECT_EQ(section.VirtualAddress % 4096, 0u) << name;
+  }
+
+  // The imported libraries' names, through the import directory.
+  auto fileOffset = [&](uint32_t rva) -> size_t {
+    for (const IMAGE_SECTION_HEADER& section : sections) {
+      if (rva >= section.VirtualAddress && rva < section.VirtualAddress + section.SizeOfRawData) {
+        return rva - section.VirtualAddress + section.PointerToRawData;
+      }
+    }
+    return bytes.size();
+  };
+  const IMAGE_DATA_DIRECTORY& directory =
+      nt.OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+  std::vector<std::string> imports;
+  for (size_t offset = fileOffset(directory.VirtualAddress);
+       offset + sizeof(IMAGE_IMPORT_DESCRIPTOR) <= bytes.size();
+       offset += sizeof(IMAGE_IMPORT_DESCRIPTOR)) {
+    IMAGE_IMPORT_DESCRIPTOR entry;
+    std::memcpy(&entry, bytes.data() + offset, sizeof entry);
+    if (entry.Name == 0) {
+      break;
+    }
+    const size_t name = fileOffset(entry.Name);
+    ASSERT_LT(name, bytes.size());
+    std::string library(
+        reinterpret_cast<const char*>(bytes.data() + name),
+        strnlen(reinterpret_cast<const char*>(bytes.data() + name), bytes.size() - name));
+    std::transform(library.begin(), library.end(), library.begin(),
+                   [](char c) { return static_cast<char>(std::tolower(c)); });
+    imports.push_back(library);
+  }
+  EXPECT_NE(std::find(imports.begin(), imports.end(), "user32.dll"), imports.end());
+  for (const char* library : {"shell32.dll", "mfplat.dll", "mfreadwrite.dll"}) {
+    EXPECT_EQ(std::find(imports.begin(), imports.end(), library), imports.end()) << library;
+  }
 }
 
 TEST(Win32GlobalMemoryTest, BlocksAreZeroedWhenAskedAndAddressableWhileLocked) {

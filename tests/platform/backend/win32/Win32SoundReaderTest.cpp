@@ -167,6 +167,22 @@ const Format kFormats[] = {
      "data-cut.mp3.wav", "lame --quiet --decode data-cut.mp3 data-cut.mp3.wav", 1200},
 };
 
+// A run that reads no sound file never loads Media Foundation: the reader starts it at its first
+// read. (Each test runs in a process of its own under ctest; run together with the others, one
+// of them may have loaded it first.)
+TEST_F(Win32SoundReaderTest, MediaFoundationIsLoadedByTheFirstReadNotByTheReader) {
+  if (GetModuleHandleW(L"mfplat.dll") != nullptr) {
+    GTEST_SKIP() << "an earlier test of this process loaded Media Foundation";
+  }
+  Win32SoundReader fresh;
+  EXPECT_EQ(GetModuleHandleW(L"mfplat.dll"), nullptr);
+  EXPECT_EQ(GetModuleHandleW(L"mfreadwrite.dll"), nullptr);
+  ASSERT_TRUE(Make("cp source.wav first.wav"));
+  const SoundFileResult result = fresh.Read(Path("first.wav"), 22050 * 10);
+  EXPECT_EQ(result.Error, SoundFileError::None) << result.Detail;
+  EXPECT_NE(GetModuleHandleW(L"mfplat.dll"), nullptr);
+}
+
 TEST_F(Win32SoundReaderTest, FormatsMatchSoxConversion) {
   for (const Format& format : kFormats) {
     SCOPED_TRACE(format.Name);

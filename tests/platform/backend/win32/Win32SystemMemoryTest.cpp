@@ -1,0 +1,52 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+
+#include "platform/backend/win32/Win32Api.h"
+#include "platform/backend/win32/Win32SystemMemory.h"
+#include "platform/services/PageRelease.h"
+// The working set, from kernel32 (K32GetProcessMemoryInfo).
+#include <psapi.h>
+
+// The system's page releaser: pages of the program's own data given back leave the process's
+// working set, as the intro's room does once the intro is in the take.
+
+namespace platform::win32 {
+namespace {
+
+size_t WorkingSet() {
+  PROCESS_MEMORY_COUNTERS counters{};
+  counters.cb = sizeof counters;
+  return K32GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters) != 0
+             ? counters.WorkingSetSize
+             : 0;
+}
+
+// Zero-initialised, as the intro's room is: in the image's data.
+alignas(4096) uint8_t area[8 << 20];
+
+TEST(Win32SystemMemoryTest, GivenBackPagesLeaveTheWorkingSetAndTheirNeighboursKeepTheirBytes) {
+  std::fill(std::begin(area), std::end(area), uint8_t{0xAB});
+  const size_t before = WorkingSet();
+  ASSERT_GT(before, sizeof area);
+  {
+    SystemMemoryScope scope;
+    ReleaseUnusedMemory(area + 1, sizeof area - 2);
+  }
+  const size_t after = WorkingSet();
+  EXPECT_LT(after + (6u << 20), before) << before << " bytes before, " << after << " after";
+  // The ragged first and last pages are kept whole.
+  EXPECT_EQ(area[0], 0xAB);
+  EXPECT_EQ(area[4095], 0xAB);
+  EXPECT_EQ(area[sizeof area - 4096], 0xAB);
+  EXPECT_EQ(area[sizeof area - 1], 0xAB);
+  // After the scope no releaser is installed.
+  std::fill(std::begin(area), std::end(area), uint8_t{0xAB});
+  ReleaseUnusedMemory(area, sizeof area);
+  EXPECT_EQ(std::count(std::begin(area), std::end(area), uint8_t{0xAB}),
+            static_cast<std::ptrdiff_t>(sizeof area));
+}
+
+}  // namespace
+}  // namespace platform::win32
