@@ -28,7 +28,8 @@ make_clean_tree() {
   printf '#include <pulse/pulseaudio.h>\n#include "platform/backend/pulse/PulseWave.h"\n' \
     >"$t/platform/backend/pulse/PulseWave.cpp"
   printf '#include "platform/services/Loop.h"\n' >"$t/platform/backend/pulse/PulseWave.h"
-  printf '#include <pwd.h>\n#include "platform/services/Loop.h"\n' >"$t/platform/backend/xdg/XdgFolders.cpp"
+  printf '#include <pwd.h>\n#include <fstream>\n#include "platform/services/Loop.h"\n' \
+    >"$t/platform/backend/xdg/XdgFolders.cpp"
   printf '#include <fcntl.h>\n#include <sys/stat.h>\n#include "platform/services/Loop.h"\n' \
     >"$t/platform/backend/posix/PosixFiles.cpp"
   printf '#include "platform/components/Forms.h"\n' >"$t/platform/backend/headless/HeadlessEnvironment.h"
@@ -123,6 +124,11 @@ cases=(
   'platform/backend/posix/PosixFiles.cpp|#include "platform/components/Forms.h"'
   'platform/services/Bad.cpp|#include "platform/backend/posix/PosixFiles.h"'
   'platform/services/Bad.cpp|#include <fcntl.h>'
+  # The library's streams and filesystem: only a backend's.
+  'platform/services/Bad.cpp|#include <filesystem>'
+  'app/Bad.cpp|#include <fstream>'
+  'skin/Bad.h|#include <sstream>'
+  'platform/components/Bad.cpp|#include <iostream>'
   'platform/backend/win32/Win32Loop.cpp|#include "platform/backend/headless/HeadlessClock.h"'
   'platform/backend/win32/Win32Loop.cpp|#include <windows.h>'
   'platform/backend/win32/Win32Wave.cpp|#include <mmsystem.h>'
