@@ -8,6 +8,7 @@
 
 #include "app/CommandLineInfo.h"
 #include "app/Program.h"
+#include "platform/backend/posix/PosixFileSystem.h"
 #include "platform/backend/pulse/PulseWaveSystem.h"
 #include "platform/backend/sdl/SdlAppIdentity.h"
 #include "platform/backend/sdl/SdlEnvironment.h"
@@ -46,7 +47,9 @@ int main(int argc, char** argv) {
     // them the streams, down first, then its services, then the devices' system.
     platform::sndfile::SndfileSoundReader soundFiles;
     platform::xdg::XdgUserFolders folders;
-    platform::ServicesScope fileServices{{.SoundFiles = &soundFiles, .Folders = &folders}};
+    platform::posix::PosixFileSystem files;
+    platform::ServicesScope fileServices{
+        {.SoundFiles = &soundFiles, .Folders = &folders, .Files = &files}};
     platform::sdl::SdlEnvironment environment(0, &ChooseWaveSystem);
     return app::RunProgram();
   } catch (const std::exception& fault) {

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 #include <span>
 #include <system_error>
 
 #include "app/Normality.h"
 #include "platform/services/CommandLine.h"
+#include "platform/services/FileSystem.h"
 #include "platform/services/SoundFile.h"
 
 namespace app {
@@ -40,11 +40,6 @@ std::string Refusal(const std::string& path, const std::string& reason, const st
     text += " (" + detail + ")";
   }
   return text + ".\rThe model phrase stays as it was.";
-}
-
-std::filesystem::path PathFromUtf8(const std::string& text) {
-  std::u8string utf8(text.begin(), text.end());
-  return std::filesystem::path(utf8);
 }
 
 bool Silent(std::span<const int16_t> samples) {
@@ -101,8 +96,9 @@ std::optional<std::string> ModelArgument() {
     if (argument.empty() || (i == 1 && argument == "Rirav")) {
       continue;
     }
+    platform::FileSystem* files = platform::InstalledFileSystem();
     std::error_code error;
-    if (std::filesystem::exists(PathFromUtf8(argument), error)) {
+    if (files != nullptr && files->KindOf(argument, true, error) != platform::FileKind::None) {
       return argument;
     }
   }

@@ -34,7 +34,7 @@ struct ModelLoad {
 ModelLoad LoadModelPhrase(const std::string& path, int32_t bufferSamples);
 
 // The first argument that names an existing file (a first argument "Rirav" never does), or
-// none.
+// none (nothing without an installed file system).
 std::optional<std::string> ModelArgument();
 
 }  // namespace app

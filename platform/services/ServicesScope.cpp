@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "platform/services/EventLoop.h"
+#include "platform/services/FileSystem.h"
 #include "platform/services/FontEngine.h"
 #include "platform/services/GlobalMemory.h"
 #include "platform/services/SoundFile.h"
@@ -41,9 +42,15 @@ ServicesScope::ServicesScope(const Services& services) : services_(services) {
   if (services.Folders != nullptr) {
     SetUserFolders(services.Folders);
   }
+  if (services.Files != nullptr) {
+    SetFileSystem(services.Files);
+  }
 }
 
 ServicesScope::~ServicesScope() {
+  if (services_.Files != nullptr) {
+    SetFileSystem(nullptr);
+  }
   if (services_.Folders != nullptr) {
     SetUserFolders(nullptr);
   }

@@ -7,6 +7,7 @@
 namespace platform {
 
 class EventLoop;
+class FileSystem;
 class FontEngine;
 class GlobalMemory;
 class SoundFileReader;
@@ -16,7 +17,7 @@ class WindowSystem;
 
 // The system services of a run. None is owned; a null one is left as it is (the default
 // stands: no loop, no windows, box fonts, no sound system, the heap, no page releaser, no
-// sound-file reader, no user folders).
+// sound-file reader, no user folders, no file system).
 struct Services {
   EventLoop* Loop = nullptr;
   WindowSystem* Windows = nullptr;
@@ -27,6 +28,7 @@ struct Services {
   size_t PageSize = 0;  // of Releaser's pages
   SoundFileReader* SoundFiles = nullptr;
   UserFolders* Folders = nullptr;
+  FileSystem* Files = nullptr;
 };
 
 // Installs the services given for the object's lifetime, in the order of the fields, and

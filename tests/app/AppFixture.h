@@ -19,6 +19,7 @@
 #include "platform/components/Forms.h"
 #include "platform/services/CommandLine.h"
 #include "platform/services/ServicesScope.h"
+#include "tests/support/SystemFiles.h"
 #include "tests/support/TempFolder.h"
 
 namespace app::testing {
@@ -120,7 +121,9 @@ class AppTest : public ::testing::Test {
   platform::headless::ScriptedWaveSystem wave;
   platform::headless::ScriptedSoundFileReader soundFiles;
   platform::headless::ScriptedUserFolders folders;
-  platform::ServicesScope services{{.Wave = &wave, .SoundFiles = &soundFiles, .Folders = &folders}};
+  test_support::SystemFiles systemFiles;
+  platform::ServicesScope services{
+      {.Wave = &wave, .SoundFiles = &soundFiles, .Folders = &folders, .Files = &systemFiles}};
   platform::headless::HeadlessEnvironment env;
   TForm1* form = nullptr;
 

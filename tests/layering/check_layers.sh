@@ -13,6 +13,9 @@
 #     program's own (no SDL, libpulse, libsndfile, libsamplerate, X11 or system header); in
 #     platform/backend/win32 only Win32Api.h includes a system header (it keeps the system's
 #     macros away from the platform layer's names);
+#   - outside platform/backend/ none of the standard library's streams, locales or filesystem
+#     (they bring most of a megabyte of library code into the program's image; files go
+#     through the FileSystem service);
 #   - the program includes nothing of tests, bench or tools, no path that climbs out of the
 #     tree, no include through a macro, and nothing in a folder these rules do not name; a
 #     source file in such a folder fails the check until a rule is written for it.
@@ -25,6 +28,9 @@ set -euo pipefail
 root=${1:?usage: check_layers.sh ROOT}
 cd "$root"
 
+# Of those, the ones only a backend may include.
+backend_only_std="filesystem fstream sstream iostream istream ostream iomanip locale codecvt
+  syncstream streambuf regex"
 # The standard C++ library (C++20), its C headers included.
 std_headers="algorithm any array atomic barrier bit bitset charconv chrono codecvt compare
   complex concepts condition_variable coroutine deque exception execution filesystem format
@@ -70,7 +76,7 @@ done
 
 # Links too: a linked source is compiled like any other.
 find "${dirs[@]}" \( -type f -o -type l \) \( "${source_names[@]}" \) -print | LC_ALL=C awk \
-  -v std_list="$std_headers" -v top_list="$top_dirs" -v unknown_list="$unknown_dirs" '
+  -v std_list="$std_headers" -v backend_std_list="$backend_only_std" -v top_list="$top_dirs" -v unknown_list="$unknown_dirs" '
 function normalise(path,    n, parts, out, m, i) {
   n = split(path, parts, "/")
   m = 0
@@ -136,6 +142,11 @@ function check(file, line, text,    rest, quoted, target, local, to, from, name,
   } else if (to == "unknown") {
     report(where, target, "a folder the layering has no rule for")
   } else if (to == "system") {
+    if (target in backend_std) {
+      if (from !~ /^backend:/)
+        report(where, target, "the standard streams or filesystem outside platform/backend/")
+      return
+    }
     if (target in std) return
     if (from !~ /^backend:/)
       report(where, target, "a system or library header outside platform/backend/")
@@ -174,6 +185,8 @@ function dir_of(file,    d) {
 BEGIN {
   n = split(std_list, names, /[ \t\n]+/)
   for (i = 1; i <= n; i++) if (names[i] != "") std[names[i]] = 1
+  n = split(backend_std_list, names, /[ \t\n]+/)
+  for (i = 1; i <= n; i++) if (names[i] != "") backend_std[names[i]] = 1
   n = split(top_list, names, " ")
   for (i = 1; i <= n; i++) top[names[i]] = 1
   n = split(unknown_list, names, " ")

@@ -12,7 +12,7 @@ trap 'rm -rf "$work"' EXIT
 make_clean_tree() {
   local t=$1
   mkdir -p "$t"/{app,audio,skin,assets,tests/app,bench,tools,desktop} "$t"/platform/{services,components}
-  mkdir -p "$t"/platform/backend/{sdl,headless,win32,sndfile,pulse,xdg}
+  mkdir -p "$t"/platform/backend/{sdl,headless,win32,sndfile,pulse,xdg,posix}
   printf '#include <vector>\n#include <cstdint>\n' >"$t/platform/services/Loop.h"
   printf '#include "platform/services/Loop.h"\n#include "Loop.h"\n' >"$t/platform/services/Loop.cpp"
   printf '#include "platform/services/Loop.h"\n' >"$t/platform/components/Forms.h"
@@ -28,7 +28,10 @@ make_clean_tree() {
   printf '#include <pulse/pulseaudio.h>\n#include "platform/backend/pulse/PulseWave.h"\n' \
     >"$t/platform/backend/pulse/PulseWave.cpp"
   printf '#include "platform/services/Loop.h"\n' >"$t/platform/backend/pulse/PulseWave.h"
-  printf '#include <pwd.h>\n#include "platform/services/Loop.h"\n' >"$t/platform/backend/xdg/XdgFolders.cpp"
+  printf '#include <pwd.h>\n#include <fstream>\n#include "platform/services/Loop.h"\n' \
+    >"$t/platform/backend/xdg/XdgFolders.cpp"
+  printf '#include <fcntl.h>\n#include <sys/stat.h>\n#include "platform/services/Loop.h"\n' \
+    >"$t/platform/backend/posix/PosixFiles.cpp"
   printf '#include "platform/components/Forms.h"\n' >"$t/platform/backend/headless/HeadlessEnvironment.h"
   printf '#include "platform/services/Loop.h"\n' >"$t/platform/backend/headless/HeadlessClock.h"
   printf '#include <windows.h>\n#include <mmsystem.h>\n' >"$t/platform/backend/win32/Win32Api.h"
@@ -117,6 +120,15 @@ cases=(
   'platform/backend/headless/Bad.cpp|#include "assets/Assets.h"'
   'platform/backend/sdl/SdlWaveOut.cpp|#include "platform/components/Forms.h"'
   'platform/backend/pulse/PulseWave.cpp|#include "platform/backend/sdl/SdlLoop.h"'
+  'platform/backend/posix/PosixFiles.cpp|#include "platform/backend/xdg/XdgFolders.h"'
+  'platform/backend/posix/PosixFiles.cpp|#include "platform/components/Forms.h"'
+  'platform/services/Bad.cpp|#include "platform/backend/posix/PosixFiles.h"'
+  'platform/services/Bad.cpp|#include <fcntl.h>'
+  # The library's streams and filesystem: only a backend's.
+  'platform/services/Bad.cpp|#include <filesystem>'
+  'app/Bad.cpp|#include <fstream>'
+  'skin/Bad.h|#include <sstream>'
+  'platform/components/Bad.cpp|#include <iostream>'
   'platform/backend/win32/Win32Loop.cpp|#include "platform/backend/headless/HeadlessClock.h"'
   'platform/backend/win32/Win32Loop.cpp|#include <windows.h>'
   'platform/backend/win32/Win32Wave.cpp|#include <mmsystem.h>'

@@ -1,6 +1,7 @@
 #include "tests/support/InstalledServices.h"
 
 #include "platform/services/EventLoop.h"
+#include "platform/services/FileSystem.h"
 #include "platform/services/FontEngine.h"
 #include "platform/services/GlobalMemory.h"
 #include "platform/services/SoundFile.h"
@@ -17,13 +18,15 @@ InstalledServices NowInstalled() {
           .Wave = &platform::Wave(),
           .Memory = &platform::Memory(),
           .SoundFiles = platform::InstalledSoundFileReader(),
-          .Folders = platform::InstalledUserFolders()};
+          .Folders = platform::InstalledUserFolders(),
+          .Files = platform::InstalledFileSystem()};
 }
 
 void PrintTo(const InstalledServices& services, std::ostream* os) {
   *os << "{loop " << services.Loop << ", windows " << services.Windows << ", fonts "
       << services.Fonts << ", wave " << services.Wave << ", memory " << services.Memory
-      << ", sound files " << services.SoundFiles << ", folders " << services.Folders << "}";
+      << ", sound files " << services.SoundFiles << ", folders " << services.Folders << ", files "
+      << services.Files << "}";
 }
 
 }  // namespace test_support

@@ -5,6 +5,7 @@
 #include "platform/components/Classes.h"
 
 namespace platform {
+class FileSystem;
 class FontEngine;
 class GlobalMemory;
 class SoundFileReader;
@@ -16,7 +17,7 @@ namespace test_support {
 
 // The platform's services installed at one moment: whether a main loop and a window system
 // are, and which fonts, wave system, memory, sound-file reader and user folders answer (the
-// defaults where none is installed; null for no reader or folders).
+// defaults where none is installed; null for no reader, folders or file system).
 struct InstalledServices {
   bool Loop = false;
   bool Windows = false;
@@ -25,6 +26,7 @@ struct InstalledServices {
   const platform::GlobalMemory* Memory = nullptr;
   const platform::SoundFileReader* SoundFiles = nullptr;
   const platform::UserFolders* Folders = nullptr;
+  const platform::FileSystem* Files = nullptr;
 
   bool operator==(const InstalledServices&) const = default;
 };

@@ -7,7 +7,8 @@
 //    test reads, with mouse, key and file-drop input injected at screen points.
 //  - WaveSystem (ScriptedWaveSystem): devices that move buffers only when the test says, any
 //    call of which can be made to fail.
-//  - SoundFileReader and UserFolders (ScriptedSoundFileReader.h), GlobalMemory
+//  - SoundFileReader and UserFolders (ScriptedSoundFileReader.h), FileSystem
+//    (ScriptedFileSystem), GlobalMemory
 //    (ScriptedGlobalMemory): answers and failures the test sets.
 //  - HeadlessEnvironment: the loop and the windows installed, message boxes recorded.
 // Does not:

@@ -61,6 +61,7 @@ Win32Environment::Win32Environment(Parts parts) {
     services.Wave = wave_.get();
     services.SoundFiles = soundFiles_.get();
     services.Folders = folders_.get();
+    services.Files = &files_;
   }
   services_ = std::make_unique<ServicesScope>(services);
   application_ = std::make_unique<ApplicationScope>();

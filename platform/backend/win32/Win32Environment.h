@@ -16,6 +16,7 @@
 
 #include <memory>
 
+#include "platform/backend/win32/Win32FileSystem.h"
 #include "platform/backend/win32/Win32FontEngine.h"
 #include "platform/backend/win32/Win32GlobalMemory.h"
 #include "platform/backend/win32/Win32LoopDriver.h"
@@ -68,6 +69,7 @@ class Win32Environment {
   std::unique_ptr<Win32WaveSystem> wave_;
   std::unique_ptr<Win32SoundReader> soundFiles_;
   std::unique_ptr<Win32UserFolders> folders_;
+  Win32FileSystem files_;
   std::unique_ptr<ServicesScope> services_;
   std::unique_ptr<ApplicationScope> application_;
 };

@@ -4,6 +4,8 @@
 
 #include <filesystem>
 
+#include "platform/services/ServicesScope.h"
+#include "tests/support/SystemFiles.h"
 #include "tests/support/TempFolder.h"
 
 namespace platform {
@@ -23,6 +25,8 @@ std::string In(const std::string& folder, const std::string& name) {
 
 class NewFileTest : public ::testing::Test {
  protected:
+  test_support::SystemFiles files;
+  ServicesScope services{{.Files = &files}};
   test_support::TempFolder temp;
   const std::string root = temp.Path();
   const std::vector<uint8_t> bytes{'R', 'I', 'F', 'F', 0, 1, 2};

@@ -40,6 +40,7 @@ TEST(Win32Environment, AFaultInTheProgramBlockTakesTheWindowsDownBeforeTheServic
   EXPECT_NE(during.Memory, before.Memory);
   EXPECT_NE(during.SoundFiles, nullptr);
   EXPECT_NE(during.Folders, nullptr);
+  EXPECT_NE(during.Files, nullptr);
   EXPECT_EQ(seenByTheWindows, during);
   EXPECT_EQ(NowInstalled(), before);
   EXPECT_EQ(platform::Application, nullptr);
