@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/backend/sdl/SdlEnvironment.h"
+#include "tests/platform/contract/PointerOnX.h"
 #include "tests/platform/contract/WindowSystemContract.h"
 #include "tests/support/Command.h"
 
@@ -20,7 +21,8 @@ namespace platform::testing {
 namespace {
 
 template <int Scale_>
-struct SdlWindowBackend {
+struct SdlWindowBackend : PointerOnX<sdl::SdlEnvironment, Scale_, &test_support::Xdotool> {
+  using PointerOnX<sdl::SdlEnvironment, Scale_, &test_support::Xdotool>::env;
   void SetUp() {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs an X display";
     // Checked pixel for pixel at the scale given, whatever the desktop's.
@@ -30,53 +32,6 @@ struct SdlWindowBackend {
     test_support::Xdotool("mousemove 5 5");
   }
   void TearDown() { env.reset(); }
-  int Scale() const { return Scale_; }
-  EventLoop& Loop() { return env->Loop(); }
-
-  void WhileLooping(const std::function<void()>& work) {
-    std::atomic<bool> done{false};
-    EventLoop& loop = env->Loop();
-    const TimerId tick = loop.AddTimer(10, [] {});
-    std::thread helper([&] {
-      work();
-      done = true;
-      env->Driver().Wake();
-    });
-    loop.RunUntil([&] { return done.load(); });
-    helper.join();
-    loop.RemoveTimer(tick);
-  }
-
-  // Time for the server and the loop to take in one step.
-  static void Pause() { std::this_thread::sleep_for(std::chrono::milliseconds(100)); }
-
-  void Input(const std::vector<PointerStep>& steps) {
-    WhileLooping([&] {
-      for (const PointerStep& step : steps) {
-        EXPECT_TRUE(test_support::Xdotool(XdotoolArgs(step)));
-        Pause();
-      }
-    });
-  }
-  static std::string XdotoolArgs(const PointerStep& step) {
-    const int x = step.X * Scale_;
-    const int y = step.Y * Scale_;
-    switch (step.What) {
-      case PointerStep::MoveTo:
-        return "mousemove " + std::to_string(x) + " " + std::to_string(y);
-      case PointerStep::MoveBy:
-        return "mousemove_relative -- " + std::to_string(x) + " " + std::to_string(y);
-      case PointerStep::Press:
-        return "mousedown 1";
-      case PointerStep::Release:
-        return "mouseup 1";
-      case PointerStep::Click:
-        return "click 1";
-      case PointerStep::DoubleClick:
-        return "click --repeat 2 --delay 60 1";
-    }
-    return {};
-  }
 
   test_support::Screenshot Grab(int left, int top, int width, int height) {
     return test_support::GrabScreen(left, top, width, height);
@@ -87,8 +42,6 @@ struct SdlWindowBackend {
     SDL_GetWindowPosition(env->Windows().NativeHandle(form.Handle()), &at.X, &at.Y);
     return at;
   }
-
-  std::unique_ptr<sdl::SdlEnvironment> env;
 };
 
 }  // namespace

@@ -20,12 +20,14 @@
 #include "platform/backend/win32/Win32Api.h"
 #include "platform/backend/win32/Win32Environment.h"
 #include "tests/platform/backend/win32/UnixTools.h"
+#include "tests/platform/contract/PointerOnX.h"
 #include "tests/platform/contract/WindowSystemContract.h"
 
 namespace platform::testing {
 
 template <int Scale_>
-struct Win32WindowBackend {
+struct Win32WindowBackend : PointerOnX<win32::Win32Environment, Scale_, &win32test::Xdotool> {
+  using PointerOnX<win32::Win32Environment, Scale_, &win32test::Xdotool>::env;
   void SetUp() {
     _putenv_s("ORLENVO_SCALE", std::to_string(Scale_).c_str());
     env = std::make_unique<win32::Win32Environment>();
@@ -35,53 +37,6 @@ struct Win32WindowBackend {
   void TearDown() {
     env.reset();
     _putenv_s("ORLENVO_SCALE", "");
-  }
-  int Scale() const { return Scale_; }
-  EventLoop& Loop() { return env->Loop(); }
-
-  void WhileLooping(const std::function<void()>& work) {
-    std::atomic<bool> done{false};
-    EventLoop& loop = env->Loop();
-    const TimerId tick = loop.AddTimer(10, [] {});
-    std::thread helper([&] {
-      work();
-      done = true;
-      env->Driver().Wake();
-    });
-    loop.RunUntil([&] { return done.load(); });
-    helper.join();
-    loop.RemoveTimer(tick);
-  }
-
-  // Time for Wine and the loop to take in one step.
-  static void Pause() { std::this_thread::sleep_for(std::chrono::milliseconds(100)); }
-
-  void Input(const std::vector<PointerStep>& steps) {
-    WhileLooping([&] {
-      for (const PointerStep& step : steps) {
-        EXPECT_TRUE(win32test::Xdotool(XdotoolArgs(step)));
-        Pause();
-      }
-    });
-  }
-  static std::string XdotoolArgs(const PointerStep& step) {
-    const int x = step.X * Scale_;
-    const int y = step.Y * Scale_;
-    switch (step.What) {
-      case PointerStep::MoveTo:
-        return "mousemove " + std::to_string(x) + " " + std::to_string(y);
-      case PointerStep::MoveBy:
-        return "mousemove_relative -- " + std::to_string(x) + " " + std::to_string(y);
-      case PointerStep::Press:
-        return "mousedown 1";
-      case PointerStep::Release:
-        return "mouseup 1";
-      case PointerStep::Click:
-        return "click 1";
-      case PointerStep::DoubleClick:
-        return "click --repeat 2 --delay 60 1";
-    }
-    return {};
   }
 
   test_support::Screenshot Grab(int left, int top, int width, int height) {
@@ -98,8 +53,6 @@ struct Win32WindowBackend {
     GetWindowRect(static_cast<HWND>(env->Windows().NativeHandle(form.Handle())), &rect);
     return {static_cast<int>(rect.left), static_cast<int>(rect.top)};
   }
-
-  std::unique_ptr<win32::Win32Environment> env;
 };
 
 }  // namespace platform::testing
