@@ -10,6 +10,7 @@
 #include "platform/components/Dialogs.h"
 #include "platform/components/Forms.h"
 #include "platform/services/IconFile.h"
+#include "platform/services/PageRelease.h"
 
 namespace app {
 
@@ -28,6 +29,16 @@ platform::IconSet BuiltInIcon() {
         {.Width = drawing.Size, .Height = drawing.Size, .Rgba = {}, .Lasting = drawing.Rgba});
   }
   return icons;
+}
+
+// Once the main window shows, every window made at start has been given its icons and the
+// window system keeps its own copy: the drawings' pages go back. They are read-only pages of the
+// program's file, so an icon set again later (a change of scale, a window made later) reads
+// them back from the file whole; nothing is lost.
+void GiveBackIconDrawings() {
+  for (const assets::IconDrawing& drawing : assets::IconDrawings()) {
+    platform::ReleaseRereadableMemory(drawing.Rgba.data(), drawing.Rgba.size());
+  }
 }
 
 }  // namespace
@@ -50,6 +61,14 @@ int RunProgram() {
     return 1;
   }
   Application->CreateForm(Form2);
+  if (Form1 != nullptr) {
+    Form1->OnShow = [given = false](platform::TObject* /*sender*/) mutable {
+      if (!given) {
+        given = true;
+        GiveBackIconDrawings();
+      }
+    };
+  }
   Application->Run();
   return 0;
 }

@@ -92,22 +92,34 @@ TEST_F(StartupTest, WithRiravTheMainWindowComesAtOnceWithTheIntroInTheTake) {
 }
 
 // The intro area and block are read once, at start-up: their memory goes back to the system
-// once the intro is in the take.
+// once the intro is in the take. The icon drawings go back once the main window shows.
 std::vector<std::pair<const void*, size_t>> released;
 void RecordRelease(const void* pages, size_t size) {
   released.emplace_back(pages, size);
 }
 
-TEST_F(StartupTest, TheIntroAreaAndBlockAreGivenBackOnceTheIntroIsInTheTake) {
+TEST_F(StartupTest, TheIntroAndTheIconDrawingsAreGivenBackOnceUsed) {
   constexpr size_t kPage = 4096;
   released.clear();
   std::optional<platform::ServicesScope> releaser(
-      platform::Services{.Releaser = &RecordRelease, .PageSize = kPage});
+      platform::Services{.Releaser = &RecordRelease, .PageSize = kPage, .RereadsBuiltIn = true});
   std::vector<int16_t> intro = DecodedIntro();
   RunSteps({[&] {
     form = Form1;
     ASSERT_NE(form, nullptr);
     EXPECT_TRUE(std::equal(intro.begin(), intro.end(), form->TakeBuffer));
+    EXPECT_GT(released.size(), 2u);  // the icon drawings went when the window showed
+    // Set again after the release (as at a change of scale), every size is still the built-in
+    // drawing, whole: read-only pages that went come back from the program's file.
+    Application->SetIcon(platform::IconSet(Application->Icon()));
+    const platform::IconSet& icons = env.Window(*form)->Icons;
+    ASSERT_EQ(icons.size(), 1 + assets::IconDrawings().size());
+    for (size_t i = 0; i < assets::IconDrawings().size(); ++i) {
+      const assets::IconDrawing& drawing = assets::IconDrawings()[i];
+      EXPECT_EQ(icons[i + 1].Width, drawing.Size);
+      EXPECT_EQ(icons[i + 1].Pixels().data(), drawing.Rgba.data()) << drawing.Size;
+      EXPECT_EQ(icons[i + 1].Pixels().size(), drawing.Rgba.size()) << drawing.Size;
+    }
     ClickOff();
   }});
   RunProgram();
@@ -118,8 +130,8 @@ TEST_F(StartupTest, TheIntroAreaAndBlockAreGivenBackOnceTheIntroIsInTheTake) {
     return first >= start && first + pages.second <= start + size &&
            pages.second + 2 * kPage > size;  // every whole page inside
   };
-  // The intro area and block, once each; nothing else (the icon set reads the built-in icon
-  // drawings in place, so it never gives them back).
+  // The intro area and block, once each; the icon drawings of a page or more once each (the
+  // smaller ones may hold no whole page); nothing else.
   auto count = [&](const void* data, size_t size) {
     return std::count_if(released.begin(), released.end(),
                          [&](const auto& pages) { return within(pages, data, size); });
@@ -128,7 +140,13 @@ TEST_F(StartupTest, TheIntroAreaAndBlockAreGivenBackOnceTheIntroIsInTheTake) {
   EXPECT_EQ(count(assets::IntroBlock().data(), assets::IntroBlock().size()), 1);
   size_t icons = 0;
   for (const assets::IconDrawing& drawing : assets::IconDrawings()) {
-    icons += static_cast<size_t>(count(drawing.Rgba.data(), drawing.Rgba.size()));
+    const auto once = count(drawing.Rgba.data(), drawing.Rgba.size());
+    if (drawing.Rgba.size() >= 2 * kPage) {
+      EXPECT_EQ(once, 1) << drawing.Size;
+    } else {
+      EXPECT_LE(once, 1) << drawing.Size;
+    }
+    icons += static_cast<size_t>(once);
   }
   EXPECT_EQ(released.size(), 2 + icons);
 }
