@@ -14,6 +14,13 @@
 
 namespace app {
 
+std::array<std::span<const uint8_t>, 10> BuiltInPictures() {
+  return {assets::MainPicture(), assets::PlayStrip(),     assets::RecStrip(),
+          assets::OffStrip(),    assets::MinStrip(),      assets::StopStrip(),
+          assets::MainMask2(),   assets::SplashPicture(), assets::SplashButtonStrip(),
+          assets::SplashMask2()};
+}
+
 namespace {
 
 // The built-in 16-colour icon first (the size a window manager takes when it takes one),
@@ -31,13 +38,17 @@ platform::IconSet BuiltInIcon() {
   return icons;
 }
 
-// Once the main window shows, every window made at start has been given its icons and the
-// window system keeps its own copy: the drawings' pages go back. They are read-only pages of the
-// program's file, so an icon set again later (a change of scale, a window made later) reads
-// them back from the file whole; nothing is lost.
-void GiveBackIconDrawings() {
+// Once the main window shows, every window made at start has been given its icons (the window
+// system keeps its own copy) and the main window has painted its pictures into its back buffer;
+// the splash's pictures wait, unread, until a splash shows. The built-in bytes' pages go back.
+// They are read-only pages of the program's file, so whatever reads them again later (an icon
+// set at a change of scale, a repaint, a splash) reads them back from the file whole.
+void GiveBackBuiltInBytes() {
   for (const assets::IconDrawing& drawing : assets::IconDrawings()) {
     platform::ReleaseRereadableMemory(drawing.Rgba.data(), drawing.Rgba.size());
+  }
+  for (std::span<const uint8_t> picture : BuiltInPictures()) {
+    platform::ReleaseRereadableMemory(picture.data(), picture.size());
   }
 }
 
@@ -65,7 +76,12 @@ int RunProgram() {
     Form1->OnShow = [given = false](platform::TObject* /*sender*/) mutable {
       if (!given) {
         given = true;
-        GiveBackIconDrawings();
+        GiveBackBuiltInBytes();
+        // The hidden splash built its button's first image when it was made; it is built
+        // again at its first paint, if it ever shows.
+        if (Form2 != nullptr && !Form2->Visible()) {
+          Form2->CoolButton1->ButtonGlyph().ReleaseImages();
+        }
       }
     };
   }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -130,25 +131,32 @@ TEST_F(StartupTest, TheIntroAndTheIconDrawingsAreGivenBackOnceUsed) {
     return first >= start && first + pages.second <= start + size &&
            pages.second + 2 * kPage > size;  // every whole page inside
   };
-  // The intro area and block, once each; the icon drawings of a page or more once each (the
-  // smaller ones may hold no whole page); nothing else.
+  // The intro area and block, once each; the icon drawings and the pictures of two pages or
+  // more once each (a smaller one may hold no whole page); nothing else.
   auto count = [&](const void* data, size_t size) {
     return std::count_if(released.begin(), released.end(),
                          [&](const auto& pages) { return within(pages, data, size); });
   };
   EXPECT_EQ(count(IntroArea, sizeof IntroArea), 1);
   EXPECT_EQ(count(assets::IntroBlock().data(), assets::IntroBlock().size()), 1);
-  size_t icons = 0;
+  std::vector<std::span<const uint8_t>> builtIn;
   for (const assets::IconDrawing& drawing : assets::IconDrawings()) {
-    const auto once = count(drawing.Rgba.data(), drawing.Rgba.size());
-    if (drawing.Rgba.size() >= 2 * kPage) {
-      EXPECT_EQ(once, 1) << drawing.Size;
-    } else {
-      EXPECT_LE(once, 1) << drawing.Size;
-    }
-    icons += static_cast<size_t>(once);
+    builtIn.push_back(drawing.Rgba);
   }
-  EXPECT_EQ(released.size(), 2 + icons);
+  for (std::span<const uint8_t> picture : BuiltInPictures()) {
+    builtIn.push_back(picture);
+  }
+  size_t given = 0;
+  for (std::span<const uint8_t> bytes : builtIn) {
+    const auto once = count(bytes.data(), bytes.size());
+    if (bytes.size() >= 2 * kPage) {
+      EXPECT_EQ(once, 1) << bytes.size();
+    } else {
+      EXPECT_LE(once, 1) << bytes.size();
+    }
+    given += static_cast<size_t>(once);
+  }
+  EXPECT_EQ(released.size(), 2 + given);
 }
 
 TEST_F(StartupTest, WithoutRiravTheIntroPlaysUnderTheSplashUntilItsButtonIsClicked) {
