@@ -121,6 +121,12 @@ TEST_F(StartupTest, TheIntroAndTheIconDrawingsAreGivenBackOnceUsed) {
       EXPECT_EQ(icons[i + 1].Pixels().data(), drawing.Rgba.data()) << drawing.Size;
       EXPECT_EQ(icons[i + 1].Pixels().size(), drawing.Rgba.size()) << drawing.Size;
     }
+    // The hidden splash keeps no button image it has never drawn; shown, it builds it to paint.
+    skin::TButtonGlyph& splashGlyph = Form2->CoolButton1->ButtonGlyph();
+    EXPECT_EQ(splashGlyph.SharedList(), nullptr);
+    Form2->Show();
+    EXPECT_NE(splashGlyph.StateIndex(skin::vsUp), -1);
+    Form2->Hide();
     ClickOff();
   }});
   RunProgram();
