@@ -10,8 +10,16 @@
 #include "platform/components/Dialogs.h"
 #include "platform/components/Forms.h"
 #include "platform/services/IconFile.h"
+#include "platform/services/PageRelease.h"
 
 namespace app {
+
+std::array<std::span<const uint8_t>, 10> BuiltInPictures() {
+  return {assets::MainPicture(), assets::PlayStrip(),     assets::RecStrip(),
+          assets::OffStrip(),    assets::MinStrip(),      assets::StopStrip(),
+          assets::MainMask2(),   assets::SplashPicture(), assets::SplashButtonStrip(),
+          assets::SplashMask2()};
+}
 
 namespace {
 
@@ -28,6 +36,20 @@ platform::IconSet BuiltInIcon() {
         {.Width = drawing.Size, .Height = drawing.Size, .Rgba = {}, .Lasting = drawing.Rgba});
   }
   return icons;
+}
+
+// Once the main window shows, every window made at start has been given its icons (the window
+// system keeps its own copy) and the main window has painted its pictures into its back buffer;
+// the splash's pictures wait, unread, until a splash shows. The built-in bytes' pages go back.
+// They are read-only pages of the program's file, so whatever reads them again later (an icon
+// set at a change of scale, a repaint, a splash) reads them back from the file whole.
+void GiveBackBuiltInBytes() {
+  for (const assets::IconDrawing& drawing : assets::IconDrawings()) {
+    platform::ReleaseRereadableMemory(drawing.Rgba.data(), drawing.Rgba.size());
+  }
+  for (std::span<const uint8_t> picture : BuiltInPictures()) {
+    platform::ReleaseRereadableMemory(picture.data(), picture.size());
+  }
 }
 
 }  // namespace
@@ -50,6 +72,19 @@ int RunProgram() {
     return 1;
   }
   Application->CreateForm(Form2);
+  if (Form1 != nullptr) {
+    Form1->OnShow = [given = false](platform::TObject* /*sender*/) mutable {
+      if (!given) {
+        given = true;
+        GiveBackBuiltInBytes();
+        // The hidden splash built its button's first image when it was made; it is built
+        // again at its first paint, if it ever shows.
+        if (Form2 != nullptr && !Form2->Visible()) {
+          Form2->CoolButton1->ButtonGlyph().ReleaseImages();
+        }
+      }
+    };
+  }
   Application->Run();
   return 0;
 }

@@ -7,12 +7,14 @@ namespace platform {
 namespace {
 MemoryReleaser installedReleaser = nullptr;
 size_t installedPageSize = 0;
+bool installedRereadsBuiltIn = false;
 }  // namespace
 
-void SetMemoryReleaser(MemoryReleaser releaser, size_t pageSize) {
+void SetMemoryReleaser(MemoryReleaser releaser, size_t pageSize, bool rereadsBuiltIn) {
   const bool usable = releaser != nullptr && pageSize != 0 && (pageSize & (pageSize - 1)) == 0;
   installedReleaser = usable ? releaser : nullptr;
   installedPageSize = usable ? pageSize : 0;
+  installedRereadsBuiltIn = usable && rereadsBuiltIn;
 }
 
 void ReleaseUnusedMemory(const void* data, size_t size) {
@@ -30,6 +32,12 @@ void ReleaseUnusedMemory(const void* data, size_t size) {
     return;  // no whole page inside
   }
   installedReleaser(reinterpret_cast<const void*>(first), end - first);
+}
+
+void ReleaseRereadableMemory(const void* data, size_t size) {
+  if (installedRereadsBuiltIn) {
+    ReleaseUnusedMemory(data, size);
+  }
 }
 
 }  // namespace platform

@@ -11,9 +11,15 @@ namespace platform {
 // installed (tests, a system without the service) nothing happens.
 void ReleaseUnusedMemory(const void* data, size_t size);
 
+// The same for built-in read-only data the program may read again (an icon set again): given
+// back only where the system brings such pages back from the program's file, whole, when they
+// are next read; elsewhere they are kept.
+void ReleaseRereadableMemory(const void* data, size_t size);
+
 // The system's side: called with whole, page-aligned pages only.
 using MemoryReleaser = void (*)(const void* pages, size_t size);
 // Installs `releaser` for pages of `pageSize` bytes (a power of two); null uninstalls.
-void SetMemoryReleaser(MemoryReleaser releaser, size_t pageSize);
+// `rereadsBuiltIn`: built-in read-only pages it releases come back from the file when read.
+void SetMemoryReleaser(MemoryReleaser releaser, size_t pageSize, bool rereadsBuiltIn = false);
 
 }  // namespace platform

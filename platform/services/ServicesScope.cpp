@@ -34,7 +34,7 @@ ServicesScope::ServicesScope(const Services& services) : services_(services) {
     SetGlobalMemory(services.Memory);
   }
   if (services.Releaser != nullptr) {
-    SetMemoryReleaser(services.Releaser, services.PageSize);
+    SetMemoryReleaser(services.Releaser, services.PageSize, services.RereadsBuiltIn);
   }
   if (services.SoundFiles != nullptr) {
     SetSoundFileReader(services.SoundFiles);

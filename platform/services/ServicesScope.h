@@ -26,6 +26,8 @@ struct Services {
   GlobalMemory* Memory = nullptr;
   MemoryReleaser Releaser = nullptr;
   size_t PageSize = 0;  // of Releaser's pages
+  // Built-in read-only pages Releaser gives back come back from the file when read again.
+  bool RereadsBuiltIn = false;
   SoundFileReader* SoundFiles = nullptr;
   UserFolders* Folders = nullptr;
   FileSystem* Files = nullptr;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -92,22 +93,40 @@ TEST_F(StartupTest, WithRiravTheMainWindowComesAtOnceWithTheIntroInTheTake) {
 }
 
 // The intro area and block are read once, at start-up: their memory goes back to the system
-// once the intro is in the take.
+// once the intro is in the take. The icon drawings go back once the main window shows.
 std::vector<std::pair<const void*, size_t>> released;
 void RecordRelease(const void* pages, size_t size) {
   released.emplace_back(pages, size);
 }
 
-TEST_F(StartupTest, TheIntroAreaAndBlockAreGivenBackOnceTheIntroIsInTheTake) {
+TEST_F(StartupTest, TheIntroAndTheIconDrawingsAreGivenBackOnceUsed) {
   constexpr size_t kPage = 4096;
   released.clear();
   std::optional<platform::ServicesScope> releaser(
-      platform::Services{.Releaser = &RecordRelease, .PageSize = kPage});
+      platform::Services{.Releaser = &RecordRelease, .PageSize = kPage, .RereadsBuiltIn = true});
   std::vector<int16_t> intro = DecodedIntro();
   RunSteps({[&] {
     form = Form1;
     ASSERT_NE(form, nullptr);
     EXPECT_TRUE(std::equal(intro.begin(), intro.end(), form->TakeBuffer));
+    EXPECT_GT(released.size(), 2u);  // the icon drawings went when the window showed
+    // Set again after the release (as at a change of scale), every size is still the built-in
+    // drawing, whole: read-only pages that went come back from the program's file.
+    Application->SetIcon(platform::IconSet(Application->Icon()));
+    const platform::IconSet& icons = env.Window(*form)->Icons;
+    ASSERT_EQ(icons.size(), 1 + assets::IconDrawings().size());
+    for (size_t i = 0; i < assets::IconDrawings().size(); ++i) {
+      const assets::IconDrawing& drawing = assets::IconDrawings()[i];
+      EXPECT_EQ(icons[i + 1].Width, drawing.Size);
+      EXPECT_EQ(icons[i + 1].Pixels().data(), drawing.Rgba.data()) << drawing.Size;
+      EXPECT_EQ(icons[i + 1].Pixels().size(), drawing.Rgba.size()) << drawing.Size;
+    }
+    // The hidden splash keeps no button image it has never drawn; shown, it builds it to paint.
+    skin::TButtonGlyph& splashGlyph = Form2->CoolButton1->ButtonGlyph();
+    EXPECT_EQ(splashGlyph.SharedList(), nullptr);
+    Form2->Show();
+    EXPECT_NE(splashGlyph.StateIndex(skin::vsUp), -1);
+    Form2->Hide();
     ClickOff();
   }});
   RunProgram();
@@ -118,19 +137,32 @@ TEST_F(StartupTest, TheIntroAreaAndBlockAreGivenBackOnceTheIntroIsInTheTake) {
     return first >= start && first + pages.second <= start + size &&
            pages.second + 2 * kPage > size;  // every whole page inside
   };
-  // The intro area and block, once each; nothing else (the icon set reads the built-in icon
-  // drawings in place, so it never gives them back).
+  // The intro area and block, once each; the icon drawings and the pictures of two pages or
+  // more once each (a smaller one may hold no whole page); nothing else.
   auto count = [&](const void* data, size_t size) {
     return std::count_if(released.begin(), released.end(),
                          [&](const auto& pages) { return within(pages, data, size); });
   };
   EXPECT_EQ(count(IntroArea, sizeof IntroArea), 1);
   EXPECT_EQ(count(assets::IntroBlock().data(), assets::IntroBlock().size()), 1);
-  size_t icons = 0;
+  std::vector<std::span<const uint8_t>> builtIn;
   for (const assets::IconDrawing& drawing : assets::IconDrawings()) {
-    icons += static_cast<size_t>(count(drawing.Rgba.data(), drawing.Rgba.size()));
+    builtIn.push_back(drawing.Rgba);
   }
-  EXPECT_EQ(released.size(), 2 + icons);
+  for (std::span<const uint8_t> picture : BuiltInPictures()) {
+    builtIn.push_back(picture);
+  }
+  size_t given = 0;
+  for (std::span<const uint8_t> bytes : builtIn) {
+    const auto once = count(bytes.data(), bytes.size());
+    if (bytes.size() >= 2 * kPage) {
+      EXPECT_EQ(once, 1) << bytes.size();
+    } else {
+      EXPECT_LE(once, 1) << bytes.size();
+    }
+    given += static_cast<size_t>(once);
+  }
+  EXPECT_EQ(released.size(), 2 + given);
 }
 
 TEST_F(StartupTest, WithoutRiravTheIntroPlaysUnderTheSplashUntilItsButtonIsClicked) {

@@ -16,7 +16,8 @@ size_t SystemPageSize();
 // other services).
 class SystemMemoryScope {
  public:
-  SystemMemoryScope() : scope_({.Releaser = &ReleasePages, .PageSize = SystemPageSize()}) {}
+  SystemMemoryScope()
+      : scope_({.Releaser = &ReleasePages, .PageSize = SystemPageSize(), .RereadsBuiltIn = true}) {}
 
  private:
   ServicesScope scope_;

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "assets/BuiltInAssets.h"
 #include "platform/backend/sdl/SystemMemory.h"
 #include "platform/services/PageRelease.h"
 
@@ -51,6 +52,14 @@ TEST(MemoryTest, OnlyWholePagesInsideTheDataAreGivenBack) {
   SetMemoryReleaser(nullptr, 0);
   ReleaseUnusedMemory(reinterpret_cast<const void*>(0x10000), 3 * kPage);
   EXPECT_TRUE(calls.empty());
+  // Data read again later goes only where the releaser brings built-in pages back.
+  SetMemoryReleaser(&Record, kPage);
+  ReleaseRereadableMemory(reinterpret_cast<const void*>(0x10000), 3 * kPage);
+  EXPECT_TRUE(calls.empty());
+  SetMemoryReleaser(&Record, kPage, true);
+  ReleaseRereadableMemory(reinterpret_cast<const void*>(0x10010), 3 * kPage);
+  EXPECT_EQ(calls, (std::vector<std::pair<uintptr_t, size_t>>{{0x11000, 2 * kPage}}));
+  SetMemoryReleaser(nullptr, 0);
 }
 
 // The program's own variables read as zeros once their pages went; the ragged ends and the
@@ -80,6 +89,28 @@ TEST(MemoryTest, TheSystemsReleaserTakesThePagesBackAndLeavesTheirNeighbours) {
   std::fill(std::begin(area), std::end(area), uint8_t{0xAB});
   ReleaseUnusedMemory(area, sizeof area);
   EXPECT_EQ(std::count(std::begin(area), std::end(area), uint8_t{0}), 0);
+}
+
+// Built-in read-only data (the icon drawings) whose pages went reads back whole from the
+// program's file: an icon set again after the release shows as before.
+TEST(MemoryTest, BuiltInDataReadsBackWholeAfterItsPagesWent) {
+  std::vector<std::vector<uint8_t>> before;
+  for (const assets::IconDrawing& drawing : assets::IconDrawings()) {
+    before.emplace_back(drawing.Rgba.begin(), drawing.Rgba.end());
+  }
+  {
+    sdl::SystemMemoryScope scope;
+    for (const assets::IconDrawing& drawing : assets::IconDrawings()) {
+      ReleaseRereadableMemory(drawing.Rgba.data(), drawing.Rgba.size());
+    }
+  }
+  ASSERT_EQ(before.size(), assets::IconDrawings().size());
+  for (size_t i = 0; i < before.size(); ++i) {
+    const assets::IconDrawing& drawing = assets::IconDrawings()[i];
+    EXPECT_TRUE(std::ranges::equal(drawing.Rgba, before[i])) << drawing.Size;
+    // Pages read back as zeros would differ: every drawing has a byte that is not zero.
+    EXPECT_TRUE(std::ranges::any_of(before[i], [](uint8_t b) { return b != 0; })) << drawing.Size;
+  }
 }
 
 }  // namespace
