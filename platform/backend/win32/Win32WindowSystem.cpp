@@ -129,9 +129,7 @@ void Win32WindowSystem::DestroyWindow(NativeWindowId window) {
     SetWindowLongPtrW(w->Handle, GWLP_USERDATA, 0);
     ::DestroyWindow(w->Handle);
   }
-  if (w->Bitmap != nullptr) {
-    DeleteObject(w->Bitmap);
-  }
+  FreeBitmap(*w);
   if (w->BigIcon != nullptr) {
     DestroyIcon(w->BigIcon);
   }
