@@ -39,7 +39,9 @@ ATOM RegisterWindowClass() {
   static ATOM atom = [] {
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof(windowClass);
-    windowClass.style = CS_DBLCLKS;
+    // CS_OWNDC: each window keeps the one DC its paints draw through; made anew at every paint
+    // (many a second while the trace runs) it costs the system several requests each time.
+    windowClass.style = CS_DBLCLKS | CS_OWNDC;
     windowClass.lpfnWndProc = &WindowProcedure;
     windowClass.hInstance = GetModuleHandleW(nullptr);
     // The program's own icon resource, where the program has one (orlenvo.exe does).
