@@ -54,7 +54,7 @@ void Win32WindowSystem::MakeBitmap(Window& w) {
   }
 }
 
-void Win32WindowSystem::Paint(Window& w, const TRect& area) {
+void Win32WindowSystem::Paint(Window& w, const TRect& area, bool now) {
   if (w.Bits == nullptr) {
     return;
   }
@@ -81,8 +81,17 @@ void Win32WindowSystem::Paint(Window& w, const TRect& area) {
       to[x] = ((p & 0xFF) << 16) | (p & 0xFF00) | ((p >> 16) & 0xFF);
     }
   }
-  RECT dirty{shown.Left, shown.Top, shown.Right, shown.Bottom};
-  InvalidateRect(w.Handle, &dirty, FALSE);
+  HDC target = now && w.BitmapDc != nullptr ? GetDC(w.Handle) : nullptr;
+  if (target == nullptr) {
+    RECT dirty{shown.Left, shown.Top, shown.Right, shown.Bottom};
+    InvalidateRect(w.Handle, &dirty, FALSE);
+    return;
+  }
+  // Copied straight onto the window: through WM_PAINT each change (many a second while the
+  // trace runs) would cost the system an invalidation, an update region and a caret round.
+  BitBlt(target, shown.Left, shown.Top, shown.Width(), shown.Height(), w.BitmapDc, shown.Left,
+         shown.Top, SRCCOPY);
+  ReleaseDC(w.Handle, target);
 }
 
 void Win32WindowSystem::Present(NativeWindowId window, const PixelBuffer& pixels,
@@ -101,9 +110,8 @@ void Win32WindowSystem::Present(NativeWindowId window, const PixelBuffer& pixels
     w->Image.CopyFrom(pixels, area, area.Left, area.Top, w->Image.BoundsRect());
     w->Image.SetTextRuns(pixels.TextRuns());  // those that no longer stand are passed over
   }
-  Paint(*w, changed);
-  // Painted now, not when the queue is next empty: the picture keeps pace with the tick.
-  UpdateWindow(w->Handle);
+  // Shown now, not when the queue is next empty: the picture keeps pace with the tick.
+  Paint(*w, changed, true);
 }
 
 }  // namespace platform::win32
