@@ -9,8 +9,9 @@
 #                                                  come from a Release build)
 #   RUNS=N (default 7) pairs per figure
 #
-# Program and floor run in turns, one pair after another (program, floor, program, floor...),
-# so that a change in the machine's load meets both alike. For each figure it prints the
+# Program and floor run in turns, one pair after another, so that a change in the machine's load
+# meets both alike; the one that starts a pair takes turns too (floor first in odd pairs), since
+# under Wine the second of two starts in a row is measurably slower than the first. For each figure it prints the
 # median, 90th percentile and maximum of either side and the ratio program / floor of each.
 #   map_ms         process start to the first window's map
 #   rss_kb         resident memory of the Wine process 1 s after the map
@@ -137,7 +138,7 @@ floor_recording_run() {
   wait "$pid" || { echo "the bare recorder failed" >&2; exit 1; }
 }
 
-echo "# $runs pairs per figure, program and floor in turns"
+echo "# $runs pairs per figure, program and floor in turns, the first of each pair alternating"
 # One start of each first, not counted: the first start of a program in a fresh prefix reads
 # its files from the disk.
 start "$program" Rirav
@@ -145,12 +146,22 @@ stop
 start "$bare"
 stop
 for i in $(seq "$runs"); do
-  startup_run program "$program" Rirav
-  startup_run floor "$bare"
+  if [ $((i % 2)) = 1 ]; then
+    startup_run floor "$bare"
+    startup_run program "$program" Rirav
+  else
+    startup_run program "$program" Rirav
+    startup_run floor "$bare"
+  fi
 done
 for i in $(seq "$runs"); do
-  program_recording_run
-  floor_recording_run
+  if [ $((i % 2)) = 1 ]; then
+    floor_recording_run
+    program_recording_run
+  else
+    program_recording_run
+    floor_recording_run
+  fi
 done
 
 # stats FILE: median, 90th percentile (nearest rank) and maximum.

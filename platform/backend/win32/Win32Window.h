@@ -35,11 +35,18 @@ struct Win32WindowSystem::Window {
   UINT_PTR MoveTimer = 0;
   std::set<uintptr_t> KeysDown;  // as posted: each gets its WM_KEYUP
   // The whole client image in the program's pixels, as presented, and the same shown at the
-  // display scale in the bitmap that WM_PAINT copies from.
+  // display scale in the bitmap that WM_PAINT copies from. The bitmap stays selected into a
+  // memory DC of its own from its making to its freeing: a paint (many a second while the trace
+  // runs) then only copies, where making a DC each time costs the system several requests.
   PixelBuffer Image;
   HBITMAP Bitmap = nullptr;
-  uint32_t* Bits = nullptr;  // the bitmap's pixels, top row first, 0x00RRGGBB
+  HDC BitmapDc = nullptr;
+  HGDIOBJ BitmapDcDefault = nullptr;  // what the DC held before the bitmap, given back at the end
+  uint32_t* Bits = nullptr;           // the bitmap's pixels, top row first, 0x00RRGGBB
 };
+
+// Frees the window's bitmap and its DC (both null after).
+void FreeBitmap(Win32WindowSystem::Window& w);
 
 // Posted to a window just shown, to ask for the keyboard again once what is queued is done.
 // Where the window shown follows one that closed (the splash, a box), a window manager may hand

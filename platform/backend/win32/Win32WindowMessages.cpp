@@ -111,14 +111,10 @@ intptr_t Win32WindowSystem::Handle(Window& w, unsigned msg, uintptr_t wParam, in
     case sys::WM_PAINT: {
       PAINTSTRUCT paint;
       HDC target = BeginPaint(hwnd, &paint);
-      if (target != nullptr && w.Bitmap != nullptr) {
-        HDC source = CreateCompatibleDC(target);
-        HGDIOBJ old = SelectObject(source, w.Bitmap);
+      if (target != nullptr && w.BitmapDc != nullptr) {
         const RECT& r = paint.rcPaint;
-        BitBlt(target, r.left, r.top, r.right - r.left, r.bottom - r.top, source, r.left, r.top,
+        BitBlt(target, r.left, r.top, r.right - r.left, r.bottom - r.top, w.BitmapDc, r.left, r.top,
                SRCCOPY);
-        SelectObject(source, old);
-        DeleteDC(source);
       }
       EndPaint(hwnd, &paint);
       return 0;

@@ -10,12 +10,23 @@
 
 namespace platform::win32 {
 
-void Win32WindowSystem::MakeBitmap(Window& w) {
+void FreeBitmap(Win32WindowSystem::Window& w) {
+  if (w.BitmapDc != nullptr) {
+    // A bitmap still selected into a DC cannot be deleted.
+    SelectObject(w.BitmapDc, w.BitmapDcDefault);
+    DeleteDC(w.BitmapDc);
+    w.BitmapDc = nullptr;
+    w.BitmapDcDefault = nullptr;
+  }
   if (w.Bitmap != nullptr) {
     DeleteObject(w.Bitmap);
     w.Bitmap = nullptr;
-    w.Bits = nullptr;
   }
+  w.Bits = nullptr;
+}
+
+void Win32WindowSystem::MakeBitmap(Window& w) {
+  FreeBitmap(w);
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof(info.bmiHeader);
   info.bmiHeader.biWidth = w.Width * scale_;
@@ -27,6 +38,15 @@ void Win32WindowSystem::MakeBitmap(Window& w) {
   // The section's memory comes zeroed from the system, and takes no room until it is drawn
   // into: a window that never shows (the splash of a run that skips it) costs nothing.
   w.Bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (w.Bitmap != nullptr) {
+    w.BitmapDc = CreateCompatibleDC(nullptr);
+    if (w.BitmapDc != nullptr) {
+      w.BitmapDcDefault = SelectObject(w.BitmapDc, w.Bitmap);
+    }
+    if (w.BitmapDc == nullptr || w.BitmapDcDefault == nullptr) {
+      FreeBitmap(w);  // nothing to paint from: the window stays as the system draws it
+    }
+  }
   w.Bits = w.Bitmap != nullptr ? static_cast<uint32_t*>(bits) : nullptr;
   // The image is made by the first Present; until then the bitmap's zeros stand for it.
   if (!w.Image.IsEmpty() && (w.Image.Width() != w.Width || w.Image.Height() != w.Height)) {
@@ -34,7 +54,7 @@ void Win32WindowSystem::MakeBitmap(Window& w) {
   }
 }
 
-void Win32WindowSystem::Paint(Window& w, const TRect& area) {
+void Win32WindowSystem::Paint(Window& w, const TRect& area, bool now) {
   if (w.Bits == nullptr) {
     return;
   }
@@ -51,6 +71,7 @@ void Win32WindowSystem::Paint(Window& w, const TRect& area) {
     part = scaled.BoundsRect();
   }
   TRect shown = ScaledRect(clip, scale_);
+  GdiFlush();  // a copy from the bitmap the system may still hold queued is done first
   const int stride = w.Width * scale_;
   for (int y = 0; y < part.Height(); ++y) {
     const uint32_t* from = image->Data() + static_cast<ptrdiff_t>(part.Top + y) * image->Width();
@@ -60,8 +81,17 @@ void Win32WindowSystem::Paint(Window& w, const TRect& area) {
       to[x] = ((p & 0xFF) << 16) | (p & 0xFF00) | ((p >> 16) & 0xFF);
     }
   }
-  RECT dirty{shown.Left, shown.Top, shown.Right, shown.Bottom};
-  InvalidateRect(w.Handle, &dirty, FALSE);
+  HDC target = now && w.BitmapDc != nullptr ? GetDC(w.Handle) : nullptr;
+  if (target == nullptr) {
+    RECT dirty{shown.Left, shown.Top, shown.Right, shown.Bottom};
+    InvalidateRect(w.Handle, &dirty, FALSE);
+    return;
+  }
+  // Copied straight onto the window: through WM_PAINT each change (many a second while the
+  // trace runs) would cost the system an invalidation, an update region and a caret round.
+  BitBlt(target, shown.Left, shown.Top, shown.Width(), shown.Height(), w.BitmapDc, shown.Left,
+         shown.Top, SRCCOPY);
+  ReleaseDC(w.Handle, target);
 }
 
 void Win32WindowSystem::Present(NativeWindowId window, const PixelBuffer& pixels,
@@ -80,9 +110,8 @@ void Win32WindowSystem::Present(NativeWindowId window, const PixelBuffer& pixels
     w->Image.CopyFrom(pixels, area, area.Left, area.Top, w->Image.BoundsRect());
     w->Image.SetTextRuns(pixels.TextRuns());  // those that no longer stand are passed over
   }
-  Paint(*w, changed);
-  // Painted now, not when the queue is next empty: the picture keeps pace with the tick.
-  UpdateWindow(w->Handle);
+  // Shown now, not when the queue is next empty: the picture keeps pace with the tick.
+  Paint(*w, changed, true);
 }
 
 }  // namespace platform::win32

@@ -39,7 +39,9 @@ ATOM RegisterWindowClass() {
   static ATOM atom = [] {
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof(windowClass);
-    windowClass.style = CS_DBLCLKS;
+    // CS_OWNDC: each window keeps the one DC its paints draw through; made anew at every paint
+    // (many a second while the trace runs) it costs the system several requests each time.
+    windowClass.style = CS_DBLCLKS | CS_OWNDC;
     windowClass.lpfnWndProc = &WindowProcedure;
     windowClass.hInstance = GetModuleHandleW(nullptr);
     // The program's own icon resource, where the program has one (orlenvo.exe does).
@@ -129,9 +131,7 @@ void Win32WindowSystem::DestroyWindow(NativeWindowId window) {
     SetWindowLongPtrW(w->Handle, GWLP_USERDATA, 0);
     ::DestroyWindow(w->Handle);
   }
-  if (w->Bitmap != nullptr) {
-    DeleteObject(w->Bitmap);
-  }
+  FreeBitmap(*w);
   if (w->BigIcon != nullptr) {
     DestroyIcon(w->BigIcon);
   }

@@ -78,7 +78,9 @@ class Win32WindowSystem final : public WindowSystem {
   void ApplyShape(Window& window);
   void ApplyIcon(Window& window);
   void MakeBitmap(Window& window);
-  void Paint(Window& window, const TRect& area);
+  // Draws `area` of the window's image into its bitmap; shows it on the window at once with
+  // `now`, else when the window next paints.
+  void Paint(Window& window, const TRect& area, bool now = false);
   void KeyDown(Window& window, uintptr_t virtualKey, intptr_t lParam);
   void KeyUp(Window& window, uintptr_t virtualKey);
   void ReleaseKeys(Window& window);
