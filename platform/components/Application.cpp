@@ -35,7 +35,10 @@ void TApplication::HandleNative(const Message& message) {
 }
 
 void TApplication::Run() {
-  if (mainForm_ == nullptr) {
+  // Told to quit already (a signal to end, or the display gone while a start-up box was up):
+  // the main window is not shown only to be taken down, and on a display that has gone the
+  // system could not show it anyway.
+  if (mainForm_ == nullptr || terminated_) {
     return;
   }
   mainForm_->Show();

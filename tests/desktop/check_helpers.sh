@@ -17,3 +17,17 @@ wait_until() {
   done
   return 1
 }
+
+# end_program PID NAME: asks the program to end as a session does (SIGTERM) and fails when it
+# is still there after 10 s; then it is killed.
+end_program() {
+  local pid=$1 name=$2 i
+  kill "$pid" 2>/dev/null || return 0
+  for ((i = 0; i < 100; i++)); do
+    kill -0 "$pid" 2>/dev/null || { wait "$pid" 2>/dev/null || true; return 0; }
+    sleep 0.1
+  done
+  fail "$name did not end within 10 s of SIGTERM"
+  kill -9 "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+}

@@ -293,14 +293,16 @@ run_on_output() {
     import -window root "$work/screen-$s.png" 2>/dev/null || true
     echo "pointer: $(xdotool getmouselocation 2>&1)"
   fi
-  kill "$pid" 2>/dev/null || true
+  end_program "$pid" "scale $s: the program"
 
   WAYLAND_DISPLAY=$socket SDL_VIDEODRIVER=wayland SDL_AUDIODRIVER=dummy "$program" Rirav \
     "$work/no-sound.wav" >"$work/program-box-$s.log" 2>&1 &
   pid=$!
   pids+=($pid)
   exercise_box
-  kill "$pid" "$weston_pid" 2>/dev/null || true
+  # Ended while its box is up: it quits there, and shows no main window to a desktop that goes.
+  end_program "$pid" "scale $s: the program with its box up"
+  kill "$weston_pid" 2>/dev/null || true
   wait "$weston_pid" 2>/dev/null || true
 }
 

@@ -5,8 +5,16 @@
 #   start_private_display LOG_FILE [WIDTHxHEIGHT]
 pids=()
 end_private_processes() {
-  local pid
+  local pid i alive
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  # One that is still there after two seconds is killed: a check never leaves a process behind.
+  for ((i = 0; i < 20; i++)); do
+    alive=no
+    for pid in "${pids[@]}"; do kill -0 "$pid" 2>/dev/null && { alive=yes; break; }; done
+    [ "$alive" = no ] && return 0
+    sleep 0.1
+  done
+  for pid in "${pids[@]}"; do kill -9 "$pid" 2>/dev/null || true; done
 }
 trap end_private_processes EXIT
 

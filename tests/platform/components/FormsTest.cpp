@@ -99,6 +99,27 @@ TEST(FormTest, QuitFromTheSystemTerminatesTheApplication) {
   EXPECT_TRUE(Application->Terminated());
 }
 
+// A quit from the system (a signal to end, the display going away) that comes while a box of
+// the start-up is up ends the run there: the main window never shows.
+TEST(FormTest, AQuitDuringTheStartUpEndsTheRunBeforeTheMainFormShows) {
+  headless::HeadlessEnvironment env;
+  TForm* main = nullptr;
+  Application->CreateForm(main);
+  env.SetAutoDismissMessageBoxes(false);
+  env.Script({
+      [&] {
+        env.Windows().Quit();
+        env.Driver().AdvanceMs(10);
+      },
+      [&] { env.DismissMessageBox(); },
+  });
+  ShowMessage("The model phrase stays as it was.");
+  ASSERT_TRUE(Application->Terminated());
+  Application->Run();
+  EXPECT_FALSE(main->Visible());
+  EXPECT_EQ(main->Handle(), 0u);
+}
+
 TEST(FormTest, CloseActionsOfAFormThatIsNotTheMainForm) {
   headless::HeadlessEnvironment env;
   TForm* main = nullptr;
