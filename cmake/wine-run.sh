@@ -4,9 +4,16 @@
 # the X11 driver leaves windows unmanaged: with no window manager, Wine would otherwise wait two
 # seconds in every DestroyWindow for one to answer.
 #   wine-run.sh PROGRAM.exe ARGS...
+#   wine-run.sh --prepare BUILD_DIR    makes BUILD_DIR's prefix now and runs nothing
 set -euo pipefail
 program=$1
 shift
+prepare_only=0
+if [ "$program" = --prepare ]; then
+  prepare_only=1
+  program=$1/none.exe
+  shift
+fi
 
 wine_program() {
   local candidate
@@ -46,4 +53,5 @@ if [ ! -f "$WINEPREFIX/.orlenvo-ready" ]; then
     fi
   ) 9>"$WINEPREFIX.lock"
 fi
+[ "$prepare_only" = 0 ] || exit 0
 exec "$wine" "$program" "$@"

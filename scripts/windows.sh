@@ -18,6 +18,10 @@ run_windows_tests() {
   configure "$dir" -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw64.cmake \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORLENVO_WERROR=ON -DORLENVO_BUILD_TESTS=ON \
     -DORLENVO_BUILD_BENCHMARKS=ON
+  # The prefix is made once, before any test starts Wine, and its server then ended, so that
+  # the tests' Wine starts on this run's display.
+  echo "Making the Wine prefix in $dir/wine-prefix"
+  cmake/wine-run.sh --prepare "$dir"
   cmake --build "$dir" -j "$jobs"
   WINEPREFIX="$PWD/$dir/wine-prefix" /usr/lib/wine/wineserver -k 2>/dev/null || true
   # A Wine process that starts just as the previous one's server goes away now and then ends at
