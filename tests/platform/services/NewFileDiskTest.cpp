@@ -12,8 +12,7 @@
 #include <functional>
 
 #include "platform/services/NewFile.h"
-#include "platform/services/ServicesScope.h"
-#include "tests/support/SystemFiles.h"
+#include "tests/platform/services/NewFileFixture.h"
 #include "tests/support/TempFolder.h"
 
 // New files on disks that refuse them: full, read-only. Each scene is set in a child process
@@ -118,14 +117,7 @@ std::function<std::string()> OwnMount(const std::string& folder, unsigned long f
   };
 }
 
-class NewFileDiskTest : public ::testing::Test {
- protected:
-  test_support::SystemFiles files;
-  ServicesScope services{{.Files = &files}};
-  test_support::TempFolder temp;
-  const std::string root = temp.Path();
-  const std::vector<uint8_t> bytes{'R', 'I', 'F', 'F', 0, 1, 2};
-};
+using NewFileDiskTest = NewFileFixture;
 
 // Both ways a disk runs out: a file size limit (EFBIG) and a real full file system (ENOSPC).
 TEST_F(NewFileDiskTest, AFullDiskLeavesNoFileAndNoTemporaryAndSaysSo) {

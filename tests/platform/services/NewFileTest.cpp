@@ -4,8 +4,7 @@
 
 #include <filesystem>
 
-#include "platform/services/ServicesScope.h"
-#include "tests/support/SystemFiles.h"
+#include "tests/platform/services/NewFileFixture.h"
 #include "tests/support/TempFolder.h"
 
 namespace platform {
@@ -23,14 +22,7 @@ std::string In(const std::string& folder, const std::string& name) {
   return Utf8Name((Utf8Path(folder) / Utf8Path(name)).make_preferred());
 }
 
-class NewFileTest : public ::testing::Test {
- protected:
-  test_support::SystemFiles files;
-  ServicesScope services{{.Files = &files}};
-  test_support::TempFolder temp;
-  const std::string root = temp.Path();
-  const std::vector<uint8_t> bytes{'R', 'I', 'F', 'F', 0, 1, 2};
-};
+using NewFileTest = NewFileFixture;
 
 TEST_F(NewFileTest, WritesTheBytesUnderTheStemAndLeavesNothingElse) {
   NewFileResult r = WriteNewFile(root, "take", ".wav", bytes);
