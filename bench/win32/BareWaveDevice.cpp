@@ -7,12 +7,10 @@
 #include <cstring>
 #include <cwchar>
 
-#include "platform/backend/win32/Win32Api.h"
+#include "bench/win32/BareWindow.h"
 
 namespace {
 
-constexpr int kWidth = 167;
-constexpr int kHeight = 170;
 constexpr int kBuffers = 4;
 constexpr DWORD kBufferBytes = 8192;
 constexpr DWORD kRate = 22050;
@@ -60,20 +58,8 @@ LRESULT CALLBACK Procedure(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case platform::win32::sys::MM_WOM_DONE:
       BufferDone(reinterpret_cast<WAVEHDR*>(lParam));
       return 0;
-    case platform::win32::sys::WM_PAINT: {
-      PAINTSTRUCT paint;
-      HDC dc = BeginPaint(hwnd, &paint);
-      HBRUSH brush = CreateSolidBrush(platform::win32::sys::Rgb(90, 80, 160));
-      FillRect(dc, &paint.rcPaint, brush);
-      DeleteObject(brush);
-      EndPaint(hwnd, &paint);
-      return 0;
-    }
-    case platform::win32::sys::WM_CLOSE:
-      PostQuitMessage(0);
-      return 0;
     default:
-      return DefWindowProcW(hwnd, msg, wParam, lParam);
+      return bare::WindowProcedure(hwnd, msg, wParam, lParam);
   }
 }
 
@@ -137,53 +123,19 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int) {
     const short sample = (i / 25) % 2 == 0 ? 1000 : -1000;
     std::memcpy(&buffers[0][0] + 2 * i, &sample, 2);
   }
-  timeBeginPeriod(1);
-  WNDCLASSW windowClass{};
-  windowClass.lpfnWndProc = &Procedure;
-  windowClass.hInstance = instance;
-  windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  windowClass.lpszClassName = L"BareWaveDevice";
-  RegisterClassW(&windowClass);
-  const int left = GetSystemMetrics(SM_CXSCREEN) - kWidth;
-  const int top = GetSystemMetrics(SM_CYSCREEN) - kHeight - 30;
-  HWND window = CreateWindowExW(0, L"BareWaveDevice", L"bare wave", WS_POPUP, left, top, kWidth,
-                                kHeight, nullptr, nullptr, instance, nullptr);
+  HWND window = bare::ShowWindowOfClass(instance, L"BareWaveDevice", L"bare wave", &Procedure,
+                                        bare::Shape::Rectangle);
   if (window == nullptr) {
     return 1;
   }
-  ShowWindow(window, SW_SHOW);
-  UpdateWindow(window);
   if (!Open(window) || !Start()) {
     Close();
     return 1;
   }
-
-  LARGE_INTEGER frequency;
-  LARGE_INTEGER now;
-  QueryPerformanceFrequency(&frequency);
-  QueryPerformanceCounter(&now);
-  const LONGLONG tick = frequency.QuadPart / 100;  // 10 ms
-  LONGLONG due = now.QuadPart + tick;
-  for (;;) {
-    QueryPerformanceCounter(&now);
-    if (now.QuadPart >= due) {
-      due += tick;  // the tick itself does nothing
-      if (due <= now.QuadPart) {
-        due = now.QuadPart + tick;  // missed ticks are not made up
-      }
-    }
-    DWORD wait = static_cast<DWORD>((due - now.QuadPart) * 1000 / frequency.QuadPart + 1);
-    MsgWaitForMultipleObjectsEx(0, nullptr, wait, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE) != 0) {
-      if (message.message == platform::win32::sys::WM_QUIT) {
-        Close();
-        timeEndPeriod(1);
-        // Every byte of the 10 s went through the device: 0; else 3.
-        return bytesDone == kSoundBytes ? 0 : 3;
-      }
-      TranslateMessage(&message);
-      DispatchMessageW(&message);
-    }
-  }
+  return bare::RunTicking([] {},  // the tick itself does nothing
+                          [] {
+                            Close();
+                            // Every byte of the 10 s went through the device: 0; else 3.
+                            return bytesDone == kSoundBytes ? 0 : 3;
+                          });
 }
