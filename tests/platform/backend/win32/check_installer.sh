@@ -16,11 +16,8 @@ rm -rf "$out"
 mkdir -p "$out"
 work=$(mktemp -d "${TMPDIR:-/tmp}/orlenvo-installer.XXXXXX")
 
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+# fail and wait_until, as the desktop checks have them.
+source "$(dirname "$0")/../../../desktop/check_helpers.sh"
 pids=()
 finish() {
   local status=$? pid
@@ -34,16 +31,6 @@ finish() {
   fi
 }
 trap finish EXIT
-# wait_until SECONDS COMMAND...: true once COMMAND succeeds, tried every tenth of a second.
-wait_until() {
-  local tries=$(($1 * 10)) i
-  shift
-  for ((i = 0; i < tries; i++)); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
 
 if ! cpack -G NSIS --config "$build/CPackConfig.cmake" -B "$out" >"$out/cpack.log" 2>&1; then
   cat "$out/cpack.log"
