@@ -9,27 +9,19 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <stdexcept>
 #include <string>
 
-#include "app/Program.h"
 #include "platform/backend/pulse/PulseWaveSystem.h"
 #include "platform/backend/sdl/SdlEnvironment.h"
 #include "platform/backend/sdl/SdlWaveSystem.h"
 #include "platform/backend/sndfile/SndfileSoundReader.h"
 #include "platform/backend/xdg/XdgUserFolders.h"
-#include "platform/components/Forms.h"
-#include "platform/services/CommandLine.h"
 #include "platform/services/ServicesScope.h"
-#include "tests/support/InstalledServices.h"
+#include "tests/support/FaultedRun.h"
 #include "tests/support/OwnDisplay.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
-
-using test_support::InstalledServices;
-using test_support::NowInstalled;
-using test_support::ServicesWitness;
 
 TEST(SdlEnvironmentTest, AFaultInTheProgramBlockTakesTheWindowsDownBeforeTheServices) {
   test_support::OwnDisplay display(640, 480);
@@ -42,36 +34,20 @@ TEST(SdlEnvironmentTest, AFaultInTheProgramBlockTakesTheWindowsDownBeforeTheServ
   setenv("SDL_AUDIODRIVER", "disk", 1);
   setenv("SDL_DISKAUDIOFILE", played.c_str(), 1);
   setenv("SDL_DISKAUDIOFILEIN", recorded.c_str(), 1);
-  const char* argv[] = {"orlenvo"};
-  platform::SetCommandLine(1, argv);
-  const InstalledServices before = NowInstalled();
-  InstalledServices during;
-  InstalledServices seenByTheWindows;
-  bool faultReached = false;
-  try {
-    platform::sndfile::SndfileSoundReader soundFiles;
-    platform::xdg::XdgUserFolders folders;
-    platform::ServicesScope fileServices{{.SoundFiles = &soundFiles, .Folders = &folders}};
-    platform::sdl::SdlEnvironment environment(0, [](platform::sdl::SdlWaveSystem& sdlWave) {
-      return std::make_unique<platform::pulse::PulseWaveSystem>(sdlWave);
-    });
-    during = NowInstalled();
-    new ServicesWitness(platform::Application, seenByTheWindows);
-    // Once the splash is up and the intro plays.
-    environment.Loop().AddTimer(1000, [] { throw std::runtime_error("fault in the block"); });
-    app::RunProgram();
-  } catch (const std::runtime_error& fault) {
-    faultReached = std::string(fault.what()) == "fault in the block";
-  }
-  ASSERT_TRUE(faultReached);
+  // The fault once the splash is up and the intro plays.
+  const test_support::FaultedRun run =
+      test_support::RunUntilFault(1000, [](const test_support::RunInLoop& runProgram) {
+        platform::sndfile::SndfileSoundReader soundFiles;
+        platform::xdg::XdgUserFolders folders;
+        platform::ServicesScope fileServices{{.SoundFiles = &soundFiles, .Folders = &folders}};
+        platform::sdl::SdlEnvironment environment(0, [](platform::sdl::SdlWaveSystem& sdlWave) {
+          return std::make_unique<platform::pulse::PulseWaveSystem>(sdlWave);
+        });
+        runProgram(environment.Loop());
+      });
+  ASSERT_TRUE(run.FaultReached);
   EXPECT_GT(std::filesystem::file_size(played), 0u);  // the intro's device was playing
-  EXPECT_TRUE(during.Loop && during.Windows);
-  EXPECT_NE(during.Wave, before.Wave);
-  EXPECT_NE(during.SoundFiles, nullptr);
-  EXPECT_NE(during.Folders, nullptr);
-  EXPECT_EQ(seenByTheWindows, during);
-  EXPECT_EQ(NowInstalled(), before);
-  EXPECT_EQ(platform::Application, nullptr);
+  test_support::ExpectWindowsWentDownBeforeTheServices(run);
   for (const char* name :
        {"ORLENVO_SCALE", "SDL_AUDIODRIVER", "SDL_DISKAUDIOFILE", "SDL_DISKAUDIOFILEIN"}) {
     unsetenv(name);
