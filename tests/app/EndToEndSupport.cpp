@@ -21,12 +21,6 @@
 
 namespace e2e {
 
-using namespace std::chrono_literals;
-using test_support::CommandOutput;
-using test_support::Quoted;
-using test_support::Screenshot;
-using test_support::Succeeds;
-
 bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
   Clock::time_point end = Clock::now() + limit;
   while (!done()) {
@@ -56,6 +50,12 @@ uintmax_t FileSize(const fs::path& path) {
   std::error_code error;
   uintmax_t size = fs::file_size(path, error);
   return error ? 0 : size;
+}
+
+size_t LeadingSilence(const std::vector<int16_t>& samples) {
+  return static_cast<size_t>(
+      std::find_if(samples.begin(), samples.end(), [](int16_t v) { return v != 0; }) -
+      samples.begin());
 }
 
 bool WaitUntilSettled(const fs::path& path, uintmax_t atLeast, std::chrono::milliseconds quiet,
@@ -88,6 +88,8 @@ void EndToEndTest::SetUp() {
   // The program places its window on the screen as it sees it: the display's pixels / scale.
   mainLeft = screenWidth / scale - 166;
   mainTop = screenHeight / scale - 196;
+  splashLeft = (screenWidth - 568) / 2;
+  splashTop = (screenHeight - 372) / 2;
   dir = fs::temp_directory_path() / ("orlenvo-e2e-" + std::to_string(getpid()));
   fs::create_directories(dir);
   artifacts = ORLENVO_E2E_ARTIFACTS;
@@ -105,6 +107,39 @@ void EndToEndTest::UseTarget(const Target& on) {
   }
   windowsProgram = exe;
   program = {ORLENVO_SOURCE_DIR "/cmake/wine-run.sh", exe};
+}
+
+void EndToEndTest::SetUpOnServer(const Target& on) {
+  UseTarget(on);
+  if (IsSkipped()) {
+    return;
+  }
+  EndToEndTest::SetUp();
+  if (IsSkipped() || HasFatalFailure()) {
+    return;
+  }
+  StartSoundServer();
+}
+
+void EndToEndTest::StartSoundServer() {
+  std::string whyNot;
+  sound = audio::testing::SoundServer::Start(audio::testing::ServerKind::PulseAudio, whyNot);
+  ASSERT_TRUE(sound) << whyNot;
+  recorder = audio::testing::MonitorRecorder::Start(whyNot);
+  ASSERT_TRUE(recorder) << whyNot;
+}
+
+void EndToEndTest::StopSoundServer() {
+  feeder.reset();
+  recorder.reset();
+  sound.reset();
+}
+
+void EndToEndTest::FeedTheMicrophone(const std::vector<int16_t>& feed) {
+  std::string whyNot;
+  feeder = audio::testing::Feeder::Start(feed, whyNot, audio::testing::SoundServer::MicSink, true);
+  ASSERT_TRUE(feeder) << whyNot;
+  std::this_thread::sleep_for(300ms);
 }
 
 void EndToEndTest::TearDown() {
@@ -196,6 +231,40 @@ void EndToEndTest::SaveShot(const std::string& name) {
 int EndToEndTest::MainMismatches(const Screenshot& shot, platform::TRect area) {
   return PictureMismatches(shot, assets::MainPicture(), assets::MainMask2(), mainLeft, mainTop,
                            area, scale);
+}
+
+bool EndToEndTest::SplashShown() {
+  return PictureMismatches(Shot(), assets::SplashPicture(), assets::SplashMask2(), splashLeft,
+                           splashTop) == 0;
+}
+
+void EndToEndTest::EndTheSplashByItsButton(std::chrono::milliseconds limit) {
+  Screenshot splash = Shot();
+  SaveShot("splash.png");
+  EXPECT_EQ(PictureMismatches(splash, assets::SplashPicture(), assets::SplashMask2(), splashLeft,
+                              splashTop),
+            0);
+  EXPECT_FALSE(MainWindowShown());
+  ClickAt(splashLeft + 209 + 75, splashTop + 224 + 44);
+  ASSERT_TRUE(WaitFor([&] { return MainWindowShown(); }, limit));
+}
+
+double EndToEndTest::RecordByClicks(const std::string& shotName) {
+  ClickRec();
+  Clock::time_point recordStart = Clock::now();
+  std::this_thread::sleep_for(3500ms);
+  Screenshot recording = Shot();
+  SaveShot(shotName);
+  EXPECT_EQ(TraceColumn(recording, 63),
+            (std::vector<uint32_t>{kBlack, kBlack, kGreen, kGreen, kBlack, kBlack}));
+  EXPECT_NE(MainMismatches(recording, kRecButton), 0);  // latched down
+  ClickStop();
+  return std::chrono::duration<double>(Clock::now() - recordStart).count();
+}
+
+void EndToEndTest::ExpectAFewSecondsOfTake(int buffers, double recordSeconds) {
+  EXPECT_GE(buffers, 5);
+  EXPECT_LE(buffers, static_cast<int>(recordSeconds * 22050 / kBufferSamples) + 1);
 }
 
 std::vector<uint32_t> EndToEndTest::TraceColumn(const Screenshot& shot, int x) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -19,12 +20,22 @@
 #include "tests/app/EndToEndTarget.h"
 #include "tests/app/SampleMatching.h"
 #include "tests/app/WindowPictures.h"
+#include "tests/support/Command.h"
 #include "tests/support/Screenshot.h"
+#include "tests/support/sound_server/Feeder.h"
+#include "tests/support/sound_server/MonitorRecorder.h"
+#include "tests/support/sound_server/SoundServer.h"
 
 namespace e2e {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+// The names every end-to-end test uses (with `using namespace e2e`).
+using namespace std::chrono_literals;
+using test_support::CommandOutput;
+using test_support::Quoted;
+using test_support::Screenshot;
+using test_support::Succeeds;
 
 // The main window's buttons, in its client coordinates, and the trace's colours.
 inline const platform::TRect kPlayButton = platform::Bounds(8, 59, 105, 52);
@@ -46,6 +57,9 @@ void WriteSamples(const fs::path& path, const std::vector<int16_t>& samples);
 
 uintmax_t FileSize(const fs::path& path);  // 0 when it is not there
 
+// How many samples of silence `samples` starts with (all of them when it is silent).
+size_t LeadingSilence(const std::vector<int16_t>& samples);
+
 // Waits until the file has at least `atLeast` bytes and has not grown for `quiet`.
 bool WaitUntilSettled(const fs::path& path, uintmax_t atLeast, std::chrono::milliseconds quiet,
                       std::chrono::milliseconds limit);
@@ -60,6 +74,9 @@ class EndToEndTest : public ::testing::Test {
   // Runs the tests on `on` (before SetUp): under Wine, orlenvo.exe; skips the test when the
   // Windows build names none.
   void UseTarget(const Target& on);
+  // SetUp on `on` with a sound server of the test's own: what the server tests and the Wine
+  // tests start with.
+  void SetUpOnServer(const Target& on);
   // `limit` for the target.
   std::chrono::milliseconds Limit(std::chrono::milliseconds limit) const {
     return target.Limit(limit);
@@ -71,6 +88,15 @@ class EndToEndTest : public ::testing::Test {
   // `onServer`: the sound server this process reaches stands for the sound card.
   void Launch(const std::vector<std::string>& args, const std::vector<int16_t>& captured,
               const std::string& outFile = "", bool onServer = false);
+
+  // A private sound server (null sinks) in place of the sound card, and a recorder of what the
+  // program plays (its out sink's monitor); fatal when either cannot be had.
+  void StartSoundServer();
+  // The microphone's feed, the recorder and the server, in that order.
+  void StopSoundServer();
+  // `feed` spoken into the microphone sink, again and again, from 300 ms from now on; fatal
+  // when it cannot be.
+  void FeedTheMicrophone(const std::vector<int16_t>& feed);
 
   // Waits for the program to end; its exit status, or -1.
   int WaitForExit(std::chrono::milliseconds limit);
@@ -92,6 +118,17 @@ class EndToEndTest : public ::testing::Test {
 
   int MainMismatches(const test_support::Screenshot& shot, platform::TRect area = {});
   bool MainWindowShown() { return MainMismatches(Shot()) == 0; }
+  bool SplashShown();
+  // The splash shows alone (saved as splash.png); its button ends it, and the main window
+  // comes within `limit` (fatal when it does not).
+  void EndTheSplashByItsButton(std::chrono::milliseconds limit);
+
+  // Record, 3.5 s, Stop: while it records the trace runs and Record is latched down (the
+  // screen then saved as `shotName`). The seconds from the click on Record to that on Stop.
+  double RecordByClicks(const std::string& shotName);
+  // The take played back has a few seconds' worth of buffers, no more than were recorded in
+  // `recordSeconds` (a loaded machine may start the capture late, never early).
+  static void ExpectAFewSecondsOfTake(int buffers, double recordSeconds);
 
   // The trace column at client x as the screen shows it, rows 36 to 41.
   std::vector<uint32_t> TraceColumn(const test_support::Screenshot& shot, int x);
@@ -108,9 +145,14 @@ class EndToEndTest : public ::testing::Test {
   int screenHeight = 0;
   int mainLeft = 0;
   int mainTop = 0;
+  int splashLeft = 0;
+  int splashTop = 0;
   fs::path dir;
   fs::path artifacts;
   pid_t pid = -1;
+  std::unique_ptr<audio::testing::SoundServer> sound;
+  std::unique_ptr<audio::testing::MonitorRecorder> recorder;
+  std::unique_ptr<audio::testing::Feeder> feeder;
 };
 
 }  // namespace e2e

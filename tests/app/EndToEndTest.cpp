@@ -3,47 +3,24 @@
 // xdotool at the buttons' places on the screen, and speech from espeak-ng as what the user
 // says. Screenshots of the splash and of a recording are left in the artifact folder.
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <functional>
-#include <memory>
 #include <optional>
-#include <span>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "app/Normality.h"
-#include "assets/BuiltInAssets.h"
-#include "assets/LZRW1KH.h"
-#include "platform/components/Graphics.h"
 #include "tests/app/EndToEndSupport.h"
-#include "tests/support/Command.h"
-#include "tests/support/OwnDisplay.h"
-#include "tests/support/RegionBytes.h"
-#include "tests/support/Screenshot.h"
-#include "tests/support/sound_server/Feeder.h"
-#include "tests/support/sound_server/MonitorRecorder.h"
-#include "tests/support/sound_server/SoundServer.h"
+#include "tests/app/ModelSounds.h"
 
 namespace {
 
 using namespace e2e;
-using namespace std::chrono_literals;
-using test_support::CommandOutput;
-using test_support::Quoted;
-using test_support::Screenshot;
-using test_support::Succeeds;
 
 TEST_F(EndToEndTest, IntroUnderTheSplashThenRecordStopAndPlayTheLevelledTake) {
   std::vector<int16_t> speech = Speech("Practice makes perfect. Say it again, slowly.");
@@ -51,11 +28,8 @@ TEST_F(EndToEndTest, IntroUnderTheSplashThenRecordStopAndPlayTheLevelledTake) {
 
   // The intro plays while the splash shows: its first 23 buffers reach the output, whole.
   ASSERT_TRUE(WaitUntilSettled(OutFile(), 23u * 8192, 700ms, 20s)) << FileSize(OutFile());
-  std::vector<int16_t> intro(assets::IntroRoomBytes / 2);
-  assets::TDecodeResult decoded = assets::DecompressBlock(
-      assets::IntroBlock().data(), reinterpret_cast<uint8_t*>(intro.data()),
-      static_cast<uint32_t>(assets::IntroBlock().size()), assets::IntroRoomBytes);
-  ASSERT_TRUE(decoded.Complete());
+  std::vector<int16_t> intro = BuiltInIntro();
+  ASSERT_GE(intro.size(), 23u * kBufferSamples);
   intro.resize(23 * kBufferSamples);
   std::optional<std::vector<int16_t>> played = Aligned(ReadSamples(OutFile()), intro);
   ASSERT_TRUE(played.has_value());
@@ -64,29 +38,10 @@ TEST_F(EndToEndTest, IntroUnderTheSplashThenRecordStopAndPlayTheLevelledTake) {
   EXPECT_TRUE(std::all_of(played->begin() + static_cast<ptrdiff_t>(intro.size()), played->end(),
                           [](int16_t s) { return s == 0; }));
 
-  int splashLeft = (screenWidth - 568) / 2;
-  int splashTop = (screenHeight - 372) / 2;
-  Screenshot splash = Shot();
-  SaveShot("splash.png");
-  EXPECT_EQ(PictureMismatches(splash, assets::SplashPicture(), assets::SplashMask2(), splashLeft,
-                              splashTop),
-            0);
-  EXPECT_FALSE(MainWindowShown());
-
   // Its button ends it; the main window comes.
-  ClickAt(splashLeft + 209 + 75, splashTop + 224 + 44);
-  ASSERT_TRUE(WaitFor([&] { return MainWindowShown(); }, 5s));
+  ASSERT_NO_FATAL_FAILURE(EndTheSplashByItsButton(5s));
 
-  ClickRec();
-  Clock::time_point recordStart = Clock::now();
-  std::this_thread::sleep_for(3500ms);
-  Screenshot recording = Shot();
-  SaveShot("recording.png");
-  EXPECT_EQ(TraceColumn(recording, 63),
-            (std::vector<uint32_t>{kBlack, kBlack, kGreen, kGreen, kBlack, kBlack}));
-  EXPECT_NE(MainMismatches(recording, kRecButton), 0);  // latched down
-  ClickStop();
-  double recordSeconds = std::chrono::duration<double>(Clock::now() - recordStart).count();
+  double recordSeconds = RecordByClicks("recording.png");
   std::this_thread::sleep_for(500ms);
   EXPECT_EQ(MainMismatches(Shot(), kRecButton), 0);  // up again
   EXPECT_EQ(MainMismatches(Shot(), kMinButton), 0);  // the minus sign is back
@@ -98,9 +53,7 @@ TEST_F(EndToEndTest, IntroUnderTheSplashThenRecordStopAndPlayTheLevelledTake) {
   ASSERT_TRUE(played.has_value());
   int buffers = MatchLevelledTake(*played, speech);
   std::printf("the take: %d buffers recorded, levelled and played\n", buffers);
-  // A few seconds were recorded (a loaded machine may start the capture late, never early).
-  EXPECT_GE(buffers, 5);
-  EXPECT_LE(buffers, static_cast<int>(recordSeconds * 22050 / kBufferSamples) + 1);
+  ExpectAFewSecondsOfTake(buffers, recordSeconds);
 
   ClickOff();
   EXPECT_EQ(WaitForExit(10s), 0);

@@ -14,7 +14,6 @@
 namespace {
 
 using namespace e2e;
-using namespace std::chrono_literals;
 
 struct KeptTakeCase {
   Target On;

@@ -20,12 +20,6 @@
 
 namespace e2e {
 
-using namespace std::chrono_literals;
-using test_support::CommandOutput;
-using test_support::Quoted;
-using test_support::Screenshot;
-using test_support::Succeeds;
-
 namespace {
 
 // The Wine prefix of the run and the home it was made with, so that its user folders are
@@ -137,11 +131,7 @@ void ModelEndToEndFixture::SetUp() {
   if (IsSkipped() || HasFatalFailure()) {
     return;
   }
-  std::string whyNot;
-  sound = audio::testing::SoundServer::Start(audio::testing::ServerKind::PulseAudio, whyNot);
-  ASSERT_TRUE(sound) << whyNot;
-  recorder = audio::testing::MonitorRecorder::Start(whyNot);
-  ASSERT_TRUE(recorder) << whyNot;
+  ASSERT_NO_FATAL_FAILURE(StartSoundServer());
   if (target.Windows) {
     // Wine links the user's folders into the home it makes the prefix with.
     fs::create_directories(WinePrefixFolder::Root() / "home");
@@ -156,8 +146,6 @@ void ModelEndToEndFixture::SetUp() {
     std::ofstream(home / ".config" / "user-dirs.dirs") << "XDG_MUSIC_DIR=\"$HOME/Songs\"\n";
     environment = {{"HOME", home.string()}, {"XDG_CONFIG_HOME", (home / ".config").string()}};
   }
-  splashLeft = (screenWidth - 568) / 2;
-  splashTop = (screenHeight - 372) / 2;
 }
 
 void ModelEndToEndFixture::TearDown() {
@@ -165,9 +153,7 @@ void ModelEndToEndFixture::TearDown() {
   if (target.Windows) {
     WinePrefixFolder::StopWine();
   }
-  feeder.reset();
-  recorder.reset();
-  sound.reset();
+  StopSoundServer();
   display.reset();
 }
 
@@ -331,11 +317,6 @@ void ModelEndToEndFixture::KeyOnSplash(const std::string& key) {
   KeyOn(Window::Splash, key, "key");
 }
 
-bool ModelEndToEndFixture::SplashShown() {
-  return PictureMismatches(Shot(), assets::SplashPicture(), assets::SplashMask2(), splashLeft,
-                           splashTop) == 0;
-}
-
 std::vector<TextPicture> ModelEndToEndFixture::Drawn(const std::vector<std::string>& lines) {
   std::vector<TextPicture> pictures;
   if (!target.Windows) {
@@ -426,11 +407,25 @@ bool ModelEndToEndFixture::DismissBox() {
 
 std::vector<int16_t> ModelEndToEndFixture::StartFeed() {
   std::vector<int16_t> feed = MarkedFeed::From(Speech(kTakeWords), 15 * kRate);
-  std::string whyNot;
-  feeder = audio::testing::Feeder::Start(feed, whyNot, audio::testing::SoundServer::MicSink, true);
-  EXPECT_TRUE(feeder) << whyNot;
-  std::this_thread::sleep_for(300ms);
+  FeedTheMicrophone(feed);
   return feed;
+}
+
+void ModelEndToEndFixture::ExpectTheIntroUnderTheSplash(Clock::time_point launched) {
+  ASSERT_TRUE(WaitFor([&] { return SplashShown(); }, 10s)) << "no splash";
+  std::optional<size_t> first;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        first = recorder->FirstNonZeroAfter(launched);
+        return first && recorder->Size() > *first + kRate;
+      },
+      10s));
+  std::vector<int16_t> intro = Sounding(BuiltInIntro());
+  std::vector<int16_t> heard = recorder->Samples();
+  heard.erase(heard.begin(), heard.begin() + static_cast<ptrdiff_t>(*first));
+  Hearing hearing = Hear(
+      heard, [&](size_t j) { return intro[j]; }, kRate, target.PlaybackSettles);
+  EXPECT_EQ(hearing.Heard, static_cast<size_t>(kRate)) << "the intro is not what plays";
 }
 
 double ModelEndToEndFixture::RecordByKeys(double seconds, const std::string& stopKey) {

@@ -19,9 +19,6 @@
 #include "tests/app/EndToEndSupport.h"
 #include "tests/support/OwnDisplay.h"
 #include "tests/support/Screenshot.h"
-#include "tests/support/sound_server/Feeder.h"
-#include "tests/support/sound_server/MonitorRecorder.h"
-#include "tests/support/sound_server/SoundServer.h"
 
 namespace e2e {
 
@@ -69,7 +66,6 @@ class ModelEndToEndFixture : public EndToEndTest {
   void KeyOnMain(const std::string& key, const std::string& action = "key");
   void KeyOnSplash(const std::string& key);
 
-  bool SplashShown();
   bool PlayUp() { return MainMismatches(Shot(), kPlayButton) == 0; }
   bool RecUp() { return MainMismatches(Shot(), kRecButton) == 0; }
 
@@ -85,6 +81,9 @@ class ModelEndToEndFixture : public EndToEndTest {
 
   // Speech into the microphone, said again and again, from now on.
   std::vector<int16_t> StartFeed();
+  // The splash shows and the built-in intro plays under it, its first second as it sounds
+  // (fatal when neither comes within 10 s). `launched`: when the program was started.
+  void ExpectTheIntroUnderTheSplash(Clock::time_point launched);
   // Records with the R key for `seconds` and stops with `stopKey`; the seconds it recorded.
   double RecordByKeys(double seconds, const std::string& stopKey);
   // The take played by Space: what was heard, once Play is up again.
@@ -114,14 +113,9 @@ class ModelEndToEndFixture : public EndToEndTest {
   fs::path UnixPath(const std::string& windows);
 
   std::unique_ptr<test_support::OwnDisplay> display;
-  std::unique_ptr<audio::testing::SoundServer> sound;
-  std::unique_ptr<audio::testing::MonitorRecorder> recorder;
-  std::unique_ptr<audio::testing::Feeder> feeder;
   fs::path home;   // the Linux program's user's home
   fs::path music;  // the user's music folder, as this side sees it
   fs::path probe;  // orlenvo_wine_probe.exe (under Wine)
-  int splashLeft = 0;
-  int splashTop = 0;
 
  private:
   enum class Window { Main, Splash };
@@ -133,6 +127,13 @@ class ModelEndToEndFixture : public EndToEndTest {
 
   Target on_;
   TextPicture boxFirstLine_;
+};
+
+// The fixture on one target, for the tests of that target alone.
+template <const Target& On>
+class ModelEndToEndOn : public ModelEndToEndFixture {
+ protected:
+  ModelEndToEndOn() : ModelEndToEndFixture(On) {}
 };
 
 }  // namespace e2e

@@ -27,16 +27,8 @@
 namespace {
 
 using namespace e2e;
-using namespace std::chrono_literals;
-using test_support::CommandOutput;
-using test_support::Quoted;
-using test_support::Screenshot;
-using test_support::Succeeds;
 
-class ModelEndToEndTest : public ModelEndToEndFixture {
- protected:
-  ModelEndToEndTest() : ModelEndToEndFixture(kLinux) {}
-};
+using ModelEndToEndTest = ModelEndToEndOn<kLinux>;
 
 // ---- A model phrase given by argument (its formats: ModelFormatEndToEndTest.cpp) ----
 
@@ -128,8 +120,7 @@ TEST_F(ModelEndToEndTest, ADropOnTheMainWindowPlaysAtOnceThroughPlay) {
   std::vector<int16_t> since = HeardSince(dropped);
   std::vector<int16_t> heard = Sounding(since);
   ASSERT_FALSE(heard.empty());
-  auto lead = static_cast<size_t>(
-      std::find_if(since.begin(), since.end(), [](int16_t v) { return v != 0; }) - since.begin());
+  const size_t lead = LeadingSilence(since);
   std::printf("dropped on the main window: sound %.3f s after the drop\n",
               static_cast<double>(lead) / kRate);
   EXPECT_LT(lead, static_cast<size_t>(kRate / 2)) << "it does not play at once";
@@ -333,20 +324,7 @@ TEST_P(ModelBadFileTest, SaysWhyAndTheBuiltInModelStays) {
     EXPECT_TRUE(DismissBox());
   }
   // The splash shows, with nothing over it, and the built-in intro plays under it.
-  ASSERT_TRUE(WaitFor([&] { return SplashShown(); }, 10s)) << "no splash";
-  std::optional<size_t> first;
-  ASSERT_TRUE(WaitFor(
-      [&] {
-        first = recorder->FirstNonZeroAfter(launched);
-        return first && recorder->Size() > *first + kRate;
-      },
-      10s));
-  std::vector<int16_t> intro = Sounding(BuiltInIntro());
-  std::vector<int16_t> heard = recorder->Samples();
-  heard.erase(heard.begin(), heard.begin() + static_cast<ptrdiff_t>(*first));
-  Hearing hearing = Hear(
-      heard, [&](size_t j) { return intro[j]; }, kRate);
-  EXPECT_EQ(hearing.Heard, static_cast<size_t>(kRate)) << "the intro is not what plays";
+  ASSERT_NO_FATAL_FAILURE(ExpectTheIntroUnderTheSplash(launched));
   EXPECT_TRUE(SplashShown());
 
   // The main window comes, and Play works.

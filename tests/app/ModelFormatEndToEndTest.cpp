@@ -11,7 +11,6 @@
 namespace {
 
 using namespace e2e;
-using namespace std::chrono_literals;
 
 struct FormatCase {
   Target On;

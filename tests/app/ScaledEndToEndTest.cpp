@@ -30,10 +30,6 @@
 namespace {
 
 using namespace e2e;
-using namespace std::chrono_literals;
-using test_support::Quoted;
-using test_support::Screenshot;
-using test_support::Succeeds;
 
 // The program on a dense screen: its own X server, DISPLAY pointing there for the program and
 // for the tools that click and look. Each test starts it with the size and desktop resources
@@ -126,16 +122,7 @@ TEST_F(ScaledEndToEndTest, AtXftDpi192EverythingIsTwiceAsLargeAndATakeRecordsAnd
 
   // The take: a press on the record button's face records; Stop, Play, and what is played is
   // the levelled take, sample by sample.
-  ClickRec();
-  Clock::time_point recordStart = Clock::now();
-  std::this_thread::sleep_for(3500ms);
-  Screenshot recording = Shot();
-  SaveShot("scale2-recording.png");
-  EXPECT_NE(MainMismatches(recording, kRecButton), 0);  // latched down
-  EXPECT_EQ(TraceColumn(recording, 63),
-            (std::vector<uint32_t>{kBlack, kBlack, kGreen, kGreen, kBlack, kBlack}));
-  ClickStop();
-  double recordSeconds = std::chrono::duration<double>(Clock::now() - recordStart).count();
+  double recordSeconds = RecordByClicks("scale2-recording.png");
   ASSERT_TRUE(WaitFor([&] { return MainMismatches(Shot(), kRecButton) == 0; }, 5s));
   ClickPlay();
   ASSERT_TRUE(WaitUntilSettled(OutFile(), 8192, 1500ms, 20s));
@@ -143,8 +130,7 @@ TEST_F(ScaledEndToEndTest, AtXftDpi192EverythingIsTwiceAsLargeAndATakeRecordsAnd
   ASSERT_TRUE(played.has_value());
   int buffers = MatchLevelledTake(*played, speech);
   std::printf("at scale 2 the take: %d buffers recorded, levelled and played\n", buffers);
-  EXPECT_GE(buffers, 5);
-  EXPECT_LE(buffers, static_cast<int>(recordSeconds * 22050 / kBufferSamples) + 1);
+  ExpectAFewSecondsOfTake(buffers, recordSeconds);
 
   ClickOff();
   EXPECT_EQ(WaitForExit(10s), 0);

@@ -5,43 +5,20 @@
 
 #include <chrono>
 #include <cstdint>
-#include <memory>
-#include <string>
 #include <thread>
 
 #include "tests/app/EndToEndSupport.h"
-#include "tests/support/Command.h"
-#include "tests/support/sound_server/MonitorRecorder.h"
-#include "tests/support/sound_server/SoundServer.h"
 
 namespace {
 
 using namespace e2e;
-using namespace std::chrono_literals;
-using test_support::Screenshot;
-using test_support::Succeeds;
 
 class ServerEndToEndTest : public EndToEndTest, public ::testing::WithParamInterface<Target> {
  protected:
-  void SetUp() override {
-    UseTarget(GetParam());
-    if (IsSkipped()) {
-      return;
-    }
-    EndToEndTest::SetUp();
-    if (IsSkipped() || HasFatalFailure()) {
-      return;
-    }
-    std::string whyNot;
-    sound = audio::testing::SoundServer::Start(audio::testing::ServerKind::PulseAudio, whyNot);
-    ASSERT_TRUE(sound) << whyNot;
-    recorder = audio::testing::MonitorRecorder::Start(whyNot);
-    ASSERT_TRUE(recorder) << whyNot;
-  }
+  void SetUp() override { SetUpOnServer(GetParam()); }
   void TearDown() override {
     EndToEndTest::TearDown();
-    recorder.reset();
-    sound.reset();
+    StopSoundServer();
   }
 
   // The rows the trace is drawn on, right of where it starts.
@@ -49,9 +26,6 @@ class ServerEndToEndTest : public EndToEndTest, public ::testing::WithParamInter
 
   bool PlayUp() { return MainMismatches(Shot(), kPlayButton) == 0; }
   uint32_t MiddleOfTheScreen() { return Shot().At(screenWidth / 2, screenHeight / 2); }
-
-  std::unique_ptr<audio::testing::SoundServer> sound;
-  std::unique_ptr<audio::testing::MonitorRecorder> recorder;
 };
 
 // Stop gives the Play button back at once, and a run that goes on when the server hangs is

@@ -1,38 +1,22 @@
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
-#include <utility>
 #include <vector>
 
-#include "assets/BuiltInAssets.h"
-#include "assets/LZRW1KH.h"
 #include "tests/app/EndToEndSupport.h"
-#include "tests/support/Command.h"
-#include "tests/support/Screenshot.h"
-#include "tests/support/sound_server/Feeder.h"
-#include "tests/support/sound_server/MonitorRecorder.h"
-#include "tests/support/sound_server/SoundServer.h"
+#include "tests/app/ModelSounds.h"
 
 namespace {
 
 using namespace e2e;
-using namespace std::chrono_literals;
-using test_support::Quoted;
-using test_support::Screenshot;
-using test_support::Succeeds;
 
 // The Windows program under Wine, as a user runs it: orlenvo.exe (ORLENVO_WINDOWS_PROGRAM) in
 // the Windows build's own prefix, on a private sound server. The feed speaks into the
@@ -49,26 +33,10 @@ class WineEndToEndTest : public EndToEndTest {
     return e2e::Hear(played, expected, count, target.PlaybackSettles);
   }
 
-  void SetUp() override {
-    UseTarget(kWine);
-    if (IsSkipped()) {
-      return;
-    }
-    EndToEndTest::SetUp();
-    if (IsSkipped() || HasFatalFailure()) {
-      return;
-    }
-    std::string whyNot;
-    sound = audio::testing::SoundServer::Start(audio::testing::ServerKind::PulseAudio, whyNot);
-    ASSERT_TRUE(sound) << whyNot;
-    recorder = audio::testing::MonitorRecorder::Start(whyNot);
-    ASSERT_TRUE(recorder) << whyNot;
-  }
+  void SetUp() override { SetUpOnServer(kWine); }
   void TearDown() override {
     EndToEndTest::TearDown();
-    feeder.reset();
-    recorder.reset();
-    sound.reset();
+    StopSoundServer();
   }
 
   // Speech over a soft hum, never silent, with the marks: 15 s, said again and again.
@@ -99,10 +67,6 @@ class WineEndToEndTest : public EndToEndTest {
   int MatchLevelledFeed(const std::vector<int16_t>& played, const std::vector<int16_t>& feed) {
     return e2e::MatchLevelledFeed(played, feed, target.PlaybackSettles);
   }
-
-  std::unique_ptr<audio::testing::SoundServer> sound;
-  std::unique_ptr<audio::testing::MonitorRecorder> recorder;
-  std::unique_ptr<audio::testing::Feeder> feeder;
 };
 
 TEST_F(WineEndToEndTest, IntroUnderTheSplashThenRecordStopAndPlayTheLevelledTake) {
@@ -111,15 +75,11 @@ TEST_F(WineEndToEndTest, IntroUnderTheSplashThenRecordStopAndPlayTheLevelledTake
   Launch({}, {}, "", true);
 
   // The intro plays while the splash shows, all of it: 23 buffers, then silence.
-  std::vector<int16_t> intro(assets::IntroRoomBytes / 2);
-  assets::TDecodeResult decoded = assets::DecompressBlock(
-      assets::IntroBlock().data(), reinterpret_cast<uint8_t*>(intro.data()),
-      static_cast<uint32_t>(assets::IntroBlock().size()), assets::IntroRoomBytes);
-  ASSERT_TRUE(decoded.Complete());
+  std::vector<int16_t> intro = BuiltInIntro();
+  ASSERT_GE(intro.size(), 23u * kBufferSamples);
   intro.resize(23 * kBufferSamples);
   // From its first sound to its last.
-  auto lead = static_cast<size_t>(
-      std::find_if(intro.begin(), intro.end(), [](int16_t v) { return v != 0; }) - intro.begin());
+  const size_t lead = LeadingSilence(intro);
   auto sounding = static_cast<size_t>(
       std::find_if(intro.rbegin(), intro.rend(), [](int16_t v) { return v != 0; }).base() -
       intro.begin() - static_cast<ptrdiff_t>(lead));
@@ -131,32 +91,11 @@ TEST_F(WineEndToEndTest, IntroUnderTheSplashThenRecordStopAndPlayTheLevelledTake
   EXPECT_EQ(hearing.Heard, sounding);
   EXPECT_EQ(hearing.End, played.size());  // nothing sounds after it
 
-  int splashLeft = (screenWidth - 568) / 2;
-  int splashTop = (screenHeight - 372) / 2;
-  Screenshot splash = Shot();
-  SaveShot("splash.png");
-  EXPECT_EQ(PictureMismatches(splash, assets::SplashPicture(), assets::SplashMask2(), splashLeft,
-                              splashTop),
-            0);
-  EXPECT_FALSE(MainWindowShown());
-  ClickAt(splashLeft + 209 + 75, splashTop + 224 + 44);
-  ASSERT_TRUE(WaitFor([&] { return MainWindowShown(); }, 10s));
+  ASSERT_NO_FATAL_FAILURE(EndTheSplashByItsButton(10s));
 
   // The user speaks while Record is down.
-  std::string whyNot;
-  feeder = audio::testing::Feeder::Start(feed, whyNot, audio::testing::SoundServer::MicSink, true);
-  ASSERT_TRUE(feeder) << whyNot;
-  std::this_thread::sleep_for(300ms);
-  ClickRec();
-  Clock::time_point recordStart = Clock::now();
-  std::this_thread::sleep_for(3500ms);
-  Screenshot recording = Shot();
-  SaveShot("recording.png");
-  EXPECT_EQ(TraceColumn(recording, 63),
-            (std::vector<uint32_t>{kBlack, kBlack, kGreen, kGreen, kBlack, kBlack}));
-  EXPECT_NE(MainMismatches(recording, kRecButton), 0);  // latched down
-  ClickStop();
-  double recordSeconds = std::chrono::duration<double>(Clock::now() - recordStart).count();
+  ASSERT_NO_FATAL_FAILURE(FeedTheMicrophone(feed));
+  double recordSeconds = RecordByClicks("recording.png");
   feeder.reset();
   ASSERT_TRUE(WaitFor([&] { return MainMismatches(Shot(), kRecButton) == 0; }, 5s));
   EXPECT_EQ(MainMismatches(Shot(), kMinButton), 0);  // the minus sign is back
@@ -169,8 +108,7 @@ TEST_F(WineEndToEndTest, IntroUnderTheSplashThenRecordStopAndPlayTheLevelledTake
   played = PlayedAfter(playClicked, static_cast<size_t>((recordSeconds + 1.5) * 22050));
   int buffers = MatchLevelledFeed(played, feed);
   std::printf("under Wine the take: %d buffers recorded, levelled and played\n", buffers);
-  EXPECT_GE(buffers, 5);
-  EXPECT_LE(buffers, static_cast<int>(recordSeconds * 22050 / kBufferSamples) + 1);
+  ExpectAFewSecondsOfTake(buffers, recordSeconds);
 
   ClickOff();
   EXPECT_EQ(WaitForExit(20s), 0);

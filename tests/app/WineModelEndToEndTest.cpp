@@ -24,21 +24,12 @@
 #include "tests/app/ModelEndToEndFixture.h"
 #include "tests/app/ModelSounds.h"
 #include "tests/support/Command.h"
-#include "tests/support/XdndDrop.h"
 
 namespace {
 
 using namespace e2e;
-using namespace std::chrono_literals;
-using test_support::CommandOutput;
-using test_support::Quoted;
-using test_support::Screenshot;
-using test_support::Succeeds;
 
-class WineModelEndToEndTest : public ModelEndToEndFixture {
- protected:
-  WineModelEndToEndTest() : ModelEndToEndFixture(kWine) {}
-};
+using WineModelEndToEndTest = ModelEndToEndOn<kWine>;
 
 // ---- Keys ----
 
@@ -77,14 +68,11 @@ TEST_F(WineModelEndToEndTest, ADropOnTheMainWindowPlaysAtOnce) {
   platform::TPoint face = MainFacePoint();
 
   Clock::time_point dropped = Clock::now();
-  test_support::XdndDropOutcome outcome =
-      test_support::XdndDrop(display->Name(), face.X, face.Y, {file.string()});
-  ASSERT_TRUE(outcome.Dropped) << outcome.WhyNot;
+  ASSERT_NO_FATAL_FAILURE(Drop(face.X, face.Y, file));
   EXPECT_TRUE(WaitFor([&] { return !PlayUp(); }, 10s)) << "Play does not go down";
   SaveShot("dropped-on-main.png");
   std::vector<int16_t> since = HeardSince(dropped);
-  auto lead = static_cast<size_t>(
-      std::find_if(since.begin(), since.end(), [](int16_t v) { return v != 0; }) - since.begin());
+  const size_t lead = LeadingSilence(since);
   std::printf("under Wine dropped on the main window: sound %.3f s after the drop\n",
               static_cast<double>(lead) / kRate);
   EXPECT_LT(lead, static_cast<size_t>(kRate)) << "it does not play at once";
@@ -111,20 +99,7 @@ TEST_F(WineModelEndToEndTest, AnAiffModelIsNotASoundFileAndTheIntroPlays) {
   EXPECT_TRUE(DismissBox());
 
   // The splash shows, and the built-in intro plays under it.
-  ASSERT_TRUE(WaitFor([&] { return SplashShown(); }, 10s)) << "no splash";
-  std::optional<size_t> first;
-  ASSERT_TRUE(WaitFor(
-      [&] {
-        first = recorder->FirstNonZeroAfter(launched);
-        return first && recorder->Size() > *first + kRate;
-      },
-      10s));
-  std::vector<int16_t> intro = Sounding(BuiltInIntro());
-  std::vector<int16_t> heard = recorder->Samples();
-  heard.erase(heard.begin(), heard.begin() + static_cast<ptrdiff_t>(*first));
-  Hearing hearing = Hear(
-      heard, [&](size_t j) { return intro[j]; }, kRate, target.PlaybackSettles);
-  EXPECT_EQ(hearing.Heard, static_cast<size_t>(kRate)) << "the intro is not what plays";
+  ASSERT_NO_FATAL_FAILURE(ExpectTheIntroUnderTheSplash(launched));
   KeyOnSplash("Return");
   ASSERT_TRUE(WaitFor([&] { return MainWindowShown(); }, 10s));
   Quit();
