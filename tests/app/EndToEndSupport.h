@@ -1,7 +1,8 @@
 #pragma once
 
-// What the end-to-end tests share: the fixture that starts the built program, waits, and files
-// of samples (the windows' pictures and the matching of what was played have files of their own).
+// What the end-to-end tests share: the fixture that starts the built program and its sound
+// server, waits, and the steps of a run several tests take alike; files of samples (the
+// windows' pictures and the matching of what was played have files of their own).
 #include <gtest/gtest.h>
 #include <sys/types.h>
 
@@ -94,8 +95,8 @@ class EndToEndTest : public ::testing::Test {
   void StartSoundServer();
   // The microphone's feed, the recorder and the server, in that order.
   void StopSoundServer();
-  // `feed` spoken into the microphone sink, again and again, from 300 ms from now on; fatal
-  // when it cannot be.
+  // `feed` spoken into the microphone sink, again and again; returns 300 ms after it starts,
+  // once the server has it. Fatal when it cannot start.
   void FeedTheMicrophone(const std::vector<int16_t>& feed);
 
   // Waits for the program to end; its exit status, or -1.
