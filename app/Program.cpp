@@ -82,6 +82,8 @@ int RunProgram() {
         if (Form2 != nullptr && !Form2->Visible()) {
           Form2->CoolButton1->ButtonGlyph().ReleaseImages();
         }
+        // Decoding, building and painting the windows freed much of what they used.
+        platform::ReleaseFreeHeap();
       }
     };
   }

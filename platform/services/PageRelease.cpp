@@ -8,13 +8,16 @@ namespace {
 MemoryReleaser installedReleaser = nullptr;
 size_t installedPageSize = 0;
 bool installedRereadsBuiltIn = false;
+FreeHeapReleaser installedFreeHeap = nullptr;
 }  // namespace
 
-void SetMemoryReleaser(MemoryReleaser releaser, size_t pageSize, bool rereadsBuiltIn) {
+void SetMemoryReleaser(MemoryReleaser releaser, size_t pageSize, bool rereadsBuiltIn,
+                       FreeHeapReleaser freeHeap) {
   const bool usable = releaser != nullptr && pageSize != 0 && (pageSize & (pageSize - 1)) == 0;
   installedReleaser = usable ? releaser : nullptr;
   installedPageSize = usable ? pageSize : 0;
   installedRereadsBuiltIn = usable && rereadsBuiltIn;
+  installedFreeHeap = usable ? freeHeap : nullptr;
 }
 
 void ReleaseUnusedMemory(const void* data, size_t size) {
@@ -37,6 +40,12 @@ void ReleaseUnusedMemory(const void* data, size_t size) {
 void ReleaseRereadableMemory(const void* data, size_t size) {
   if (installedRereadsBuiltIn) {
     ReleaseUnusedMemory(data, size);
+  }
+}
+
+void ReleaseFreeHeap() {
+  if (installedFreeHeap != nullptr) {
+    installedFreeHeap();
   }
 }
 

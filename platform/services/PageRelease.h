@@ -16,10 +16,18 @@ void ReleaseUnusedMemory(const void* data, size_t size);
 // are next read; elsewhere they are kept.
 void ReleaseRereadableMemory(const void* data, size_t size);
 
+// Gives back to the system the heap memory that is free: what start-up used for a while and
+// freed, which the allocator would otherwise keep for later allocations. Nothing happens where
+// the installed releaser has no way to.
+void ReleaseFreeHeap();
+
 // The system's side: called with whole, page-aligned pages only.
 using MemoryReleaser = void (*)(const void* pages, size_t size);
+using FreeHeapReleaser = void (*)();
 // Installs `releaser` for pages of `pageSize` bytes (a power of two); null uninstalls.
 // `rereadsBuiltIn`: built-in read-only pages it releases come back from the file when read.
-void SetMemoryReleaser(MemoryReleaser releaser, size_t pageSize, bool rereadsBuiltIn = false);
+// `freeHeap`: gives the heap's free memory back (null: the system keeps it).
+void SetMemoryReleaser(MemoryReleaser releaser, size_t pageSize, bool rereadsBuiltIn = false,
+                       FreeHeapReleaser freeHeap = nullptr);
 
 }  // namespace platform

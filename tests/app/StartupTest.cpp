@@ -98,18 +98,42 @@ std::vector<std::pair<const void*, size_t>> released;
 void RecordRelease(const void* pages, size_t size) {
   released.emplace_back(pages, size);
 }
+// The free heap goes back once everything start-up let go of is free: the main window shows
+// and the hidden splash has dropped its button image.
+struct HeapRelease {
+  bool mainShown = false;
+  bool splashImageGone = false;
+  size_t pagesReleasedBefore = 0;
+};
+std::vector<HeapRelease> heapReleases;
+void RecordHeapRelease() {
+  heapReleases.push_back(
+      {.mainShown = Form1 != nullptr && Form1->Visible(),
+       .splashImageGone =
+           Form2 != nullptr && Form2->CoolButton1->ButtonGlyph().SharedList() == nullptr,
+       .pagesReleasedBefore = released.size()});
+}
 
 TEST_F(StartupTest, TheIntroAndTheIconDrawingsAreGivenBackOnceUsed) {
   constexpr size_t kPage = 4096;
   released.clear();
+  heapReleases.clear();
   std::optional<platform::ServicesScope> releaser(
-      platform::Services{.Releaser = &RecordRelease, .PageSize = kPage, .RereadsBuiltIn = true});
+      platform::Services{.Releaser = &RecordRelease,
+                         .PageSize = kPage,
+                         .RereadsBuiltIn = true,
+                         .FreeHeap = &RecordHeapRelease});
   std::vector<int16_t> intro = DecodedIntro();
   RunSteps({[&] {
     form = Form1;
     ASSERT_NE(form, nullptr);
     EXPECT_TRUE(std::equal(intro.begin(), intro.end(), form->TakeBuffer));
     EXPECT_GT(released.size(), 2u);  // the icon drawings went when the window showed
+    // The free heap went at the show too, after the pages and the splash's image.
+    ASSERT_EQ(heapReleases.size(), 1u);
+    EXPECT_TRUE(heapReleases[0].mainShown);
+    EXPECT_TRUE(heapReleases[0].splashImageGone);
+    EXPECT_EQ(heapReleases[0].pagesReleasedBefore, released.size());
     // Set again after the release (as at a change of scale), every size is still the built-in
     // drawing, whole: read-only pages that went come back from the program's file.
     Application->SetIcon(platform::IconSet(Application->Icon()));
@@ -131,6 +155,7 @@ TEST_F(StartupTest, TheIntroAndTheIconDrawingsAreGivenBackOnceUsed) {
   }});
   RunProgram();
   releaser.reset();
+  EXPECT_EQ(heapReleases.size(), 1u);  // once in the run
   auto within = [](const std::pair<const void*, size_t>& pages, const void* data, size_t size) {
     auto first = reinterpret_cast<uintptr_t>(pages.first);
     auto start = reinterpret_cast<uintptr_t>(data);
