@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <span>
 
 namespace platform {
 
@@ -15,6 +17,12 @@ void ReleaseUnusedMemory(const void* data, size_t size);
 // back only where the system brings such pages back from the program's file, whole, when they
 // are next read; elsewhere they are kept.
 void ReleaseRereadableMemory(const void* data, size_t size);
+
+// The same for built-in read-only parts laid out one after another (pictures, drawings): each
+// part as ReleaseRereadableMemory, in the order given, then the pages they share where one ends
+// less than a page before the next begins (what lies between is read-only data of the same
+// file). Parts that overlap or lie a page or more apart share nothing.
+void ReleaseRereadableParts(std::span<const std::span<const uint8_t>> parts);
 
 // Gives back to the system the heap memory that is free: what start-up used for a while and
 // freed, which the allocator would otherwise keep for later allocations. Nothing happens where

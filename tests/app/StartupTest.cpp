@@ -163,7 +163,8 @@ TEST_F(StartupTest, TheIntroAndTheIconDrawingsAreGivenBackOnceUsed) {
            pages.second + 2 * kPage > size;  // every whole page inside
   };
   // The intro area and block, once each; the icon drawings and the pictures of two pages or
-  // more once each (a smaller one may hold no whole page); nothing else.
+  // more once each (a smaller one may hold no whole page); besides, only the pages the
+  // drawings and pictures share where one ends and the next begins.
   auto count = [&](const void* data, size_t size) {
     return std::count_if(released.begin(), released.end(),
                          [&](const auto& pages) { return within(pages, data, size); });
@@ -187,7 +188,51 @@ TEST_F(StartupTest, TheIntroAndTheIconDrawingsAreGivenBackOnceUsed) {
     }
     given += static_cast<size_t>(once);
   }
-  EXPECT_EQ(released.size(), 2 + given);
+  std::vector<std::span<const uint8_t>> laidOut = builtIn;
+  std::ranges::sort(laidOut, {}, [](std::span<const uint8_t> part) { return part.data(); });
+  auto partsOn = [&](uintptr_t page) {
+    return std::ranges::count_if(laidOut, [page](std::span<const uint8_t> part) {
+      auto start = reinterpret_cast<uintptr_t>(part.data());
+      return page < start + part.size() && page + kPage > start;
+    });
+  };
+  auto own = [&](const std::pair<const void*, size_t>& pages) {
+    return within(pages, IntroArea, sizeof IntroArea) ||
+           within(pages, assets::IntroBlock().data(), assets::IntroBlock().size()) ||
+           std::ranges::any_of(builtIn, [&](std::span<const uint8_t> part) {
+             return within(pages, part.data(), part.size());
+           });
+  };
+  size_t shared = 0;
+  for (const auto& pages : released) {
+    if (own(pages)) {
+      continue;
+    }
+    ++shared;
+    // Every page of it holds bytes of a drawing or picture.
+    auto first = reinterpret_cast<uintptr_t>(pages.first);
+    for (uintptr_t page = first; page < first + pages.second; page += kPage) {
+      EXPECT_GE(partsOn(page), 1) << "a page of other data went at " << page;
+    }
+  }
+  EXPECT_EQ(released.size(), 2 + given + shared);
+  // Where two of two pages or more meet on a page, that page went.
+  auto went = [&](uintptr_t page) {
+    return std::ranges::any_of(released, [page](const auto& pages) {
+      auto first = reinterpret_cast<uintptr_t>(pages.first);
+      return page >= first && page < first + pages.second;
+    });
+  };
+  for (size_t i = 0; i + 1 < laidOut.size(); ++i) {
+    auto end = reinterpret_cast<uintptr_t>(laidOut[i].data()) + laidOut[i].size();
+    auto next = reinterpret_cast<uintptr_t>(laidOut[i + 1].data());
+    if (laidOut[i].size() >= 2 * kPage && laidOut[i + 1].size() >= 2 * kPage && next >= end &&
+        next - end < kPage) {
+      for (uintptr_t page = (end - 1) & ~(kPage - 1); page <= next; page += kPage) {
+        EXPECT_TRUE(went(page)) << "the page shared at " << page << " stayed";
+      }
+    }
+  }
 }
 
 TEST_F(StartupTest, WithoutRiravTheIntroPlaysUnderTheSplashUntilItsButtonIsClicked) {

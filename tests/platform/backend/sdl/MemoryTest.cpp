@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -63,6 +64,60 @@ TEST(MemoryTest, OnlyWholePagesInsideTheDataAreGivenBack) {
   SetMemoryReleaser(&Record, kPage, true);
   ReleaseRereadableMemory(reinterpret_cast<const void*>(0x10010), 3 * kPage);
   EXPECT_EQ(calls, (std::vector<std::pair<uintptr_t, size_t>>{{0x11000, 2 * kPage}}));
+  SetMemoryReleaser(nullptr, 0);
+}
+
+// Parts laid out one after another: each part's own whole pages (in the order given), then
+// the pages neighbouring parts share.
+TEST(MemoryTest, PartsLaidOutTogetherGiveBackThePagesTheyShare) {
+  constexpr uintptr_t kPage = 0x1000;
+  using Part = std::pair<uintptr_t, size_t>;
+  struct Case {
+    const char* name;
+    std::vector<Part> parts;
+    std::vector<std::pair<uintptr_t, size_t>> expected;
+  };
+  const Case cases[] = {
+      {"meeting inside a page",
+       {{0x10010, 0x27f0}, {0x12800, 0x27f0}},
+       {{0x11000, kPage}, {0x13000, kPage}, {0x12000, kPage}}},
+      {"a few bytes between",
+       {{0x10010, 0x27f0}, {0x12900, 0x26f0}},
+       {{0x11000, kPage}, {0x13000, kPage}, {0x12000, kPage}}},
+      {"meeting at a page boundary",
+       {{0x10000, 0x2000}, {0x12000, 0x2000}},
+       {{0x10000, 2 * kPage}, {0x12000, 2 * kPage}}},
+      {"a page apart",
+       {{0x10010, 0x27f0}, {0x13800, 0x2000}},
+       {{0x11000, kPage}, {0x14000, kPage}}},
+      {"a small part between, given in any order",
+       {{0x11900, 0x1700}, {0x10000, 0x1800}, {0x11800, 0x100}, {0x20000, 0}},
+       {{0x12000, kPage}, {0x10000, kPage}, {0x11000, kPage}}},
+      {"overlapping",
+       {{0x10010, 0x3000}, {0x12800, 0x27f0}},
+       {{0x11000, 2 * kPage}, {0x13000, kPage}}},
+      {"three in a row",
+       {{0x10010, 0x27f0}, {0x12800, 0x2000}, {0x14800, 0x27f0}},
+       {{0x11000, kPage}, {0x13000, kPage}, {0x15000, kPage}, {0x12000, kPage}, {0x14000, kPage}}},
+  };
+  SetMemoryReleaser(&Record, kPage, true);
+  for (const Case& c : cases) {
+    std::vector<std::span<const uint8_t>> parts;
+    for (const Part& part : c.parts) {
+      parts.emplace_back(reinterpret_cast<const uint8_t*>(part.first), part.second);
+    }
+    calls.clear();
+    ReleaseRereadableParts(parts);
+    EXPECT_EQ(calls, c.expected) << c.name;
+  }
+  // Where built-in pages are not reread, nothing goes.
+  SetMemoryReleaser(&Record, kPage);
+  calls.clear();
+  const std::vector<std::span<const uint8_t>> parts{
+      {reinterpret_cast<const uint8_t*>(0x10010), 0x27f0},
+      {reinterpret_cast<const uint8_t*>(0x12800), 0x27f0}};
+  ReleaseRereadableParts(parts);
+  EXPECT_TRUE(calls.empty());
   SetMemoryReleaser(nullptr, 0);
 }
 
