@@ -55,8 +55,9 @@ functions() {
       if (kind == "fn" && ours && fns[id] ~ /^[A-Za-z_][A-Za-z0-9_.$]*$/) print fns[id]
     }' "$1" | awk '!seen[$0]++'
 }
-functions "$(ls "$work"/calls.*.1)" >"$work/start"
-functions "$(ls "$work"/calls.*.2)" >"$work/take"
+# Each set in name order, so that a rerun changes the list only where the code changed.
+functions "$(ls "$work"/calls.*.1)" | LC_ALL=C sort -u >"$work/start"
+functions "$(ls "$work"/calls.*.2)" | LC_ALL=C sort -u >"$work/take"
 if ! grep -q '^_ZN3app6TForm1' "$work/start"; then
   echo "the main window did not start under Valgrind (see $work)" >&2
   exit 1
