@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <optional>
+#include <vector>
 
 #include "app/Unit1.h"
 #include "app/Unit2.h"
@@ -43,13 +44,16 @@ platform::IconSet BuiltInIcon() {
 // the splash's pictures wait, unread, until a splash shows. The built-in bytes' pages go back.
 // They are read-only pages of the program's file, so whatever reads them again later (an icon
 // set at a change of scale, a repaint, a splash) reads them back from the file whole.
+// They lie one after another, so the pages where one ends and the next begins go as well.
 void GiveBackBuiltInBytes() {
+  std::vector<std::span<const uint8_t>> parts;
   for (const assets::IconDrawing& drawing : assets::IconDrawings()) {
-    platform::ReleaseRereadableMemory(drawing.Rgba.data(), drawing.Rgba.size());
+    parts.push_back(drawing.Rgba);
   }
   for (std::span<const uint8_t> picture : BuiltInPictures()) {
-    platform::ReleaseRereadableMemory(picture.data(), picture.size());
+    parts.push_back(picture);
   }
+  platform::ReleaseRereadableParts(parts);
 }
 
 }  // namespace
@@ -82,6 +86,8 @@ int RunProgram() {
         if (Form2 != nullptr && !Form2->Visible()) {
           Form2->CoolButton1->ButtonGlyph().ReleaseImages();
         }
+        // Decoding, building and painting the windows freed much of what they used.
+        platform::ReleaseFreeHeap();
       }
     };
   }

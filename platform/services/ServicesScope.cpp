@@ -34,7 +34,8 @@ ServicesScope::ServicesScope(const Services& services) : services_(services) {
     SetGlobalMemory(services.Memory);
   }
   if (services.Releaser != nullptr) {
-    SetMemoryReleaser(services.Releaser, services.PageSize, services.RereadsBuiltIn);
+    SetMemoryReleaser(services.Releaser, services.PageSize, services.RereadsBuiltIn,
+                      services.FreeHeap);
   }
   if (services.SoundFiles != nullptr) {
     SetSoundFileReader(services.SoundFiles);

@@ -28,6 +28,8 @@ struct Services {
   size_t PageSize = 0;  // of Releaser's pages
   // Built-in read-only pages Releaser gives back come back from the file when read again.
   bool RereadsBuiltIn = false;
+  // Gives the heap's free memory back, with Releaser (null: kept).
+  FreeHeapReleaser FreeHeap = nullptr;
   SoundFileReader* SoundFiles = nullptr;
   UserFolders* Folders = nullptr;
   FileSystem* Files = nullptr;

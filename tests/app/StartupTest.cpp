@@ -98,18 +98,42 @@ std::vector<std::pair<const void*, size_t>> released;
 void RecordRelease(const void* pages, size_t size) {
   released.emplace_back(pages, size);
 }
+// The free heap goes back once everything start-up let go of is free: the main window shows
+// and the hidden splash has dropped its button image.
+struct HeapRelease {
+  bool mainShown = false;
+  bool splashImageGone = false;
+  size_t pagesReleasedBefore = 0;
+};
+std::vector<HeapRelease> heapReleases;
+void RecordHeapRelease() {
+  heapReleases.push_back(
+      {.mainShown = Form1 != nullptr && Form1->Visible(),
+       .splashImageGone =
+           Form2 != nullptr && Form2->CoolButton1->ButtonGlyph().SharedList() == nullptr,
+       .pagesReleasedBefore = released.size()});
+}
 
 TEST_F(StartupTest, TheIntroAndTheIconDrawingsAreGivenBackOnceUsed) {
   constexpr size_t kPage = 4096;
   released.clear();
+  heapReleases.clear();
   std::optional<platform::ServicesScope> releaser(
-      platform::Services{.Releaser = &RecordRelease, .PageSize = kPage, .RereadsBuiltIn = true});
+      platform::Services{.Releaser = &RecordRelease,
+                         .PageSize = kPage,
+                         .RereadsBuiltIn = true,
+                         .FreeHeap = &RecordHeapRelease});
   std::vector<int16_t> intro = DecodedIntro();
   RunSteps({[&] {
     form = Form1;
     ASSERT_NE(form, nullptr);
     EXPECT_TRUE(std::equal(intro.begin(), intro.end(), form->TakeBuffer));
     EXPECT_GT(released.size(), 2u);  // the icon drawings went when the window showed
+    // The free heap went at the show too, after the pages and the splash's image.
+    ASSERT_EQ(heapReleases.size(), 1u);
+    EXPECT_TRUE(heapReleases[0].mainShown);
+    EXPECT_TRUE(heapReleases[0].splashImageGone);
+    EXPECT_EQ(heapReleases[0].pagesReleasedBefore, released.size());
     // Set again after the release (as at a change of scale), every size is still the built-in
     // drawing, whole: read-only pages that went come back from the program's file.
     Application->SetIcon(platform::IconSet(Application->Icon()));
@@ -131,6 +155,7 @@ TEST_F(StartupTest, TheIntroAndTheIconDrawingsAreGivenBackOnceUsed) {
   }});
   RunProgram();
   releaser.reset();
+  EXPECT_EQ(heapReleases.size(), 1u);  // once in the run
   auto within = [](const std::pair<const void*, size_t>& pages, const void* data, size_t size) {
     auto first = reinterpret_cast<uintptr_t>(pages.first);
     auto start = reinterpret_cast<uintptr_t>(data);
@@ -138,7 +163,8 @@ TEST_F(StartupTest, TheIntroAndTheIconDrawingsAreGivenBackOnceUsed) {
            pages.second + 2 * kPage > size;  // every whole page inside
   };
   // The intro area and block, once each; the icon drawings and the pictures of two pages or
-  // more once each (a smaller one may hold no whole page); nothing else.
+  // more once each (a smaller one may hold no whole page); besides, only the pages the
+  // drawings and pictures share where one ends and the next begins.
   auto count = [&](const void* data, size_t size) {
     return std::count_if(released.begin(), released.end(),
                          [&](const auto& pages) { return within(pages, data, size); });
@@ -162,7 +188,51 @@ TEST_F(StartupTest, TheIntroAndTheIconDrawingsAreGivenBackOnceUsed) {
     }
     given += static_cast<size_t>(once);
   }
-  EXPECT_EQ(released.size(), 2 + given);
+  std::vector<std::span<const uint8_t>> laidOut = builtIn;
+  std::ranges::sort(laidOut, {}, [](std::span<const uint8_t> part) { return part.data(); });
+  auto partsOn = [&](uintptr_t page) {
+    return std::ranges::count_if(laidOut, [page](std::span<const uint8_t> part) {
+      auto start = reinterpret_cast<uintptr_t>(part.data());
+      return page < start + part.size() && page + kPage > start;
+    });
+  };
+  auto own = [&](const std::pair<const void*, size_t>& pages) {
+    return within(pages, IntroArea, sizeof IntroArea) ||
+           within(pages, assets::IntroBlock().data(), assets::IntroBlock().size()) ||
+           std::ranges::any_of(builtIn, [&](std::span<const uint8_t> part) {
+             return within(pages, part.data(), part.size());
+           });
+  };
+  size_t shared = 0;
+  for (const auto& pages : released) {
+    if (own(pages)) {
+      continue;
+    }
+    ++shared;
+    // Every page of it holds bytes of a drawing or picture.
+    auto first = reinterpret_cast<uintptr_t>(pages.first);
+    for (uintptr_t page = first; page < first + pages.second; page += kPage) {
+      EXPECT_GE(partsOn(page), 1) << "a page of other data went at " << page;
+    }
+  }
+  EXPECT_EQ(released.size(), 2 + given + shared);
+  // Where two of two pages or more meet on a page, that page went.
+  auto went = [&](uintptr_t page) {
+    return std::ranges::any_of(released, [page](const auto& pages) {
+      auto first = reinterpret_cast<uintptr_t>(pages.first);
+      return page >= first && page < first + pages.second;
+    });
+  };
+  for (size_t i = 0; i + 1 < laidOut.size(); ++i) {
+    auto end = reinterpret_cast<uintptr_t>(laidOut[i].data()) + laidOut[i].size();
+    auto next = reinterpret_cast<uintptr_t>(laidOut[i + 1].data());
+    if (laidOut[i].size() >= 2 * kPage && laidOut[i + 1].size() >= 2 * kPage && next >= end &&
+        next - end < kPage) {
+      for (uintptr_t page = (end - 1) & ~(kPage - 1); page <= next; page += kPage) {
+        EXPECT_TRUE(went(page)) << "the page shared at " << page << " stayed";
+      }
+    }
+  }
 }
 
 TEST_F(StartupTest, WithoutRiravTheIntroPlaysUnderTheSplashUntilItsButtonIsClicked) {

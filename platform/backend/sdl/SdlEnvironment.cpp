@@ -73,6 +73,7 @@ SdlEnvironment::SdlEnvironment(Uint32 extraSdlFlags, WaveMaker makeWave) {
   services.Releaser = &ReleasePages;
   services.PageSize = SystemPageSize();
   services.RereadsBuiltIn = true;  // private file pages dropped by madvise
+  services.FreeHeap = &ReleaseFreeHeapPages;
   services_ = std::make_unique<ServicesScope>(services);
   application_ = std::make_unique<ApplicationScope>();
 }

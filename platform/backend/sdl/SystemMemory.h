@@ -9,6 +9,8 @@ namespace platform::sdl {
 // The system's releaser for platform::ReleaseUnusedMemory: the pages are dropped from the
 // process.
 void ReleasePages(const void* pages, size_t size);
+// The system's side of platform::ReleaseFreeHeap: the allocator's free pages are dropped.
+void ReleaseFreeHeapPages();
 // The system's page size; 0 when it cannot tell (then nothing is released).
 size_t SystemPageSize();
 
@@ -17,7 +19,10 @@ size_t SystemPageSize();
 class SystemMemoryScope {
  public:
   SystemMemoryScope()
-      : scope_({.Releaser = &ReleasePages, .PageSize = SystemPageSize(), .RereadsBuiltIn = true}) {}
+      : scope_({.Releaser = &ReleasePages,
+                .PageSize = SystemPageSize(),
+                .RereadsBuiltIn = true,
+                .FreeHeap = &ReleaseFreeHeapPages}) {}
 
  private:
   ServicesScope scope_;
