@@ -9,7 +9,8 @@ namespace platform::win32 {
 Win32LoopDriver::Win32LoopDriver()
     : wakeEvent_(CreateEventW(nullptr, FALSE, FALSE, nullptr)),
       frequency_(0),
-      timerPeriodSet_(timeBeginPeriod(1) == TIMERR_NOERROR) {
+      timerPeriodSet_(timeBeginPeriod(1) == TIMERR_NOERROR),
+      guiThread_(GetCurrentThreadId()) {
   if (wakeEvent_ == nullptr) {
     throw std::runtime_error("cannot create the loop's wake-up event");
   }
@@ -40,6 +41,10 @@ void Win32LoopDriver::PumpNative(EventLoop& loop) {
   if (pumpHeld_) {
     return;
   }
+  if (queueSeenEmpty_) {
+    queueSeenEmpty_ = false;
+    return;
+  }
   MSG message;
   // PM_NOYIELD: an empty queue does not give the time slice away (under Wine a yield at every
   // look); the loop's own wait is where it goes idle.
@@ -58,6 +63,11 @@ void Win32LoopDriver::PumpNative(EventLoop& loop) {
 }
 
 void Win32LoopDriver::Wait(std::optional<Micros> timeout) {
+  queueSeenEmpty_ = false;
+  if (wokenByOwnThread_) {
+    wokenByOwnThread_ = false;
+    return;
+  }
   DWORD ms = INFINITE;
   if (timeout) {
     if (timeout->count() <= 0) {
@@ -69,10 +79,20 @@ void Win32LoopDriver::Wait(std::optional<Micros> timeout) {
   }
   HANDLE wake = static_cast<HANDLE>(wakeEvent_);
   // MWMO_INPUTAVAILABLE: input already in the queue ends the wait too, not only new input.
-  MsgWaitForMultipleObjectsEx(1, &wake, ms, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+  // A timeout says no input was waiting as the wait ended (the loop's tick, every 10 ms).
+  waiting_ = true;
+  queueSeenEmpty_ =
+      MsgWaitForMultipleObjectsEx(1, &wake, ms, QS_ALLINPUT, MWMO_INPUTAVAILABLE) == WAIT_TIMEOUT;
+  waiting_ = false;
 }
 
 void Win32LoopDriver::Wake() {
+  // On the GUI thread outside the wait (not a window procedure called from within it), a flag
+  // does what the event would, without a request to the system and a wait that ends at once.
+  if (GetCurrentThreadId() == guiThread_ && !waiting_) {
+    wokenByOwnThread_ = true;
+    return;
+  }
   SetEvent(static_cast<HANDLE>(wakeEvent_));
 }
 

@@ -13,6 +13,11 @@ namespace platform::win32 {
 // post to the loop); Wait sleeps in MsgWaitForMultipleObjectsEx on the queue and an event that
 // Wake sets from any thread. While the driver lives the system's timer runs at 1 ms, so the
 // program's 10 ms tick is kept (the default is 15.6 ms). Create and use it on the GUI thread.
+//
+// Every look at the queue is a request to the system (under Wine, a round trip to its server),
+// so the queue is looked at once per tick: a wait that timed out has just seen the queue empty,
+// and the pump right after it leaves the queue alone. What comes in after that is taken by the
+// pump after the loop's next piece of work, or ends the next wait at once.
 class Win32LoopDriver final : public LoopDriver {
  public:
   Win32LoopDriver();
@@ -45,6 +50,12 @@ class Win32LoopDriver final : public LoopDriver {
   ThreadMessageRouter router_;
   uint64_t dispatched_ = 0;
   bool pumpHeld_ = false;
+  // The last wait ended with the queue seen empty: the next pump has nothing to look for.
+  bool queueSeenEmpty_ = false;
+  // A Wake on the GUI thread itself while it was not waiting: the next wait just returns.
+  bool wokenByOwnThread_ = false;
+  bool waiting_ = false;     // the GUI thread is inside the wait
+  unsigned long guiThread_;  // a DWORD
 };
 
 }  // namespace platform::win32

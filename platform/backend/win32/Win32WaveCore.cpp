@@ -1,6 +1,7 @@
 #include "platform/backend/win32/Win32WaveCore.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/backend/win32/Win32WaveErrors.h"
 
@@ -109,6 +110,16 @@ void WaveCore::LoseStuck() {
 }
 
 bool WaveCore::Service() {
+  bool again = true;
+  bool open = true;
+  while (open && again) {
+    open = Round(again);
+  }
+  return open;
+}
+
+bool WaveCore::Round(bool& again) {
+  again = false;
   std::unique_lock lock(mutex_.mutex);
   if (phase_ == Phase::Opening) {
     lock.unlock();
@@ -187,6 +198,7 @@ bool WaveCore::Service() {
   if (!lost_ && !closed_) {
     AfterBack();
   }
+  again = std::exchange(again_, false);
   // winmm moves sound only while it runs and holds chunks; the watch runs from the first
   // chunk (or step of the position) after that.
   bool waiting = nativeRunning_ && back_ < sent_;

@@ -89,6 +89,9 @@ class WaveCore : private WaveDetailsHolder,
   // not the sound's.
   void NewEpoch() { ++epoch_; }
   void Wake() { thread_->Wake(); }
+  // Under mutex_, in AfterBack: chunks became free for winmm; the round runs once more at once
+  // (the device thread does not signal itself: that would cost a wait that ends at once).
+  void RoundAgain() { again_ = true; }
 
   const uint32_t chunkBytes_;
   WaveDeviceMutex mutex_;
@@ -100,6 +103,8 @@ class WaveCore : private WaveDetailsHolder,
  private:
   enum class Phase { Idle, Opening, Open, Failed, Closed };
 
+  // Device thread: Service's one round; `again` is set when RoundAgain was asked for.
+  bool Round(bool& again);
   // Device thread, without mutex_: bytes played (recorded) since the open or winmm's last reset.
   MMRESULT NativePosition(uint64_t& bytes);
   // Position from winmm's time record, in bytes.
@@ -126,6 +131,7 @@ class WaveCore : private WaveDetailsHolder,
   uint32_t resetEpoch_ = 0;    // the epoch of winmm's last reset
   bool nativeRunning_ = true;  // winmm's own state, as the device thread last set it
   uint64_t positionBase_ = 0;  // what winmm played (recorded) before its last reset
+  bool again_ = false;         // under mutex_: RoundAgain was asked for in this round
 };
 
 // The core under a device's front (WaveDeviceFront): the device's state is shared with the

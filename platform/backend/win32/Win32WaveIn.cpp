@@ -39,7 +39,7 @@ class WaveInCore final : public WaveCore {
   }
   void AfterBack() override {
     if (Drain()) {
-      Wake();
+      RoundAgain();
     }
   }
   bool WantRunning() const override { return started_; }

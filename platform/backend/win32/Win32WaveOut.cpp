@@ -52,7 +52,7 @@ class WaveOutCore final : public WaveCore {
     uint64_t before = filled_;
     Fill();
     if (filled_ != before) {
-      Wake();
+      RoundAgain();
     }
   }
   bool WantRunning() const override { return !paused_; }

@@ -142,11 +142,16 @@ void WaveThread::Run(const std::shared_ptr<Shared>& shared) {
 }
 
 void WaveThread::Watch(const std::shared_ptr<Shared>& shared) {
+  const int64_t limit = std::chrono::nanoseconds(StuckLimit).count();
   std::unique_lock lock(shared->mutex);
   while (!shared->stop && shared->alive) {
-    shared->stopWatch.wait_for(lock, WatchInterval);
+    // No round can have been in winmm for StuckLimit before the one in progress has: the watch
+    // sleeps until then, or a whole StuckLimit while no round runs, rather than looking at a
+    // short interval (each look is a wake of this thread).
     int64_t since = shared->roundSince;
-    if (since == 0 || NowNs() - since < std::chrono::nanoseconds(StuckLimit).count()) {
+    int64_t left = since == 0 ? limit : since + limit - NowNs();
+    if (left > 0) {
+      shared->stopWatch.wait_for(lock, std::chrono::nanoseconds(left));
       continue;
     }
     std::vector<std::shared_ptr<WaveCore>> cores = shared->cores;
@@ -155,6 +160,8 @@ void WaveThread::Watch(const std::shared_ptr<Shared>& shared) {
       core->LoseStuck();
     }
     lock.lock();
+    // Still stuck: the devices opened meanwhile are lost at the next look.
+    shared->stopWatch.wait_for(lock, WatchInterval);
   }
   lock.unlock();
   --shared->threads;

@@ -20,8 +20,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -121,8 +123,41 @@ TYPED_TEST_P(LoopDriverContract, ANativeEventEndsTheWait) {
   }
 }
 
+// An event that comes while the loop works between two waits (just after a wait ran out) is
+// taken by the next round at once, not left for a later wake-up: here none would come but the
+// guard's, seconds later.
+TYPED_TEST_P(LoopDriverContract, ANativeEventBetweenTwoWaitsIsNotLeftWaiting) {
+  if constexpr (!TypeParam::NativeEventsWakeTheWait) {
+    GTEST_SKIP() << "this driver has no native queue that another thread could post to";
+  } else {
+    std::function<void()> post = this->backend.NativePoster();
+    this->Driver().Wait(Micros(1000));  // runs out: nothing is queued
+    post();
+    std::mutex mutex;
+    std::condition_variable over;
+    bool seen = false;
+    std::thread guard([&] {
+      std::unique_lock lock(mutex);
+      if (!over.wait_for(lock, 5s, [&] { return seen; })) {
+        this->Driver().Wake();
+      }
+    });
+    Micros start = this->Driver().Now();
+    this->loop->RunUntil([&] { return this->backend.NativeEventSeen(); });
+    Micros took = this->Driver().Now() - start;
+    {
+      std::lock_guard lock(mutex);
+      seen = true;
+    }
+    over.notify_all();
+    guard.join();
+    EXPECT_LT(took, 2s);
+  }
+}
+
 REGISTER_TYPED_TEST_SUITE_P(LoopDriverContract, PostFromAnotherThreadWakesTheWait,
                             AWakeBeforeTheWaitEndsIt, TimerTicksNoEarlierThanItsInterval,
-                            NativeEventsReachTheRouter, ANativeEventEndsTheWait);
+                            NativeEventsReachTheRouter, ANativeEventEndsTheWait,
+                            ANativeEventBetweenTwoWaitsIsNotLeftWaiting);
 
 }  // namespace platform::testing
