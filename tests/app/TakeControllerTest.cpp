@@ -94,6 +94,25 @@ TEST_F(TakeControllerTest, RecordingCapturesBuffersAndAStopLevelsThem) {
   EXPECT_EQ(Take()[2 * kBufferSamples], 0);
 }
 
+TEST_F(TakeControllerTest, ARecordingLeavesNothingOfALongerOneBeforeIt) {
+  auto silent = [](std::span<const int16_t> samples) {
+    return std::all_of(samples.begin(), samples.end(), [](int16_t s) { return s == 0; });
+  };
+  // The first runs past the take's end; the second is two buffers long.
+  const int whole = form->TakeSize / kBufferBytes + 2;
+  for (int buffers : {whole, 2}) {
+    Click(form->RecButton);
+    EXPECT_TRUE(silent(Take())) << buffers;
+    for (int i = 0; i < buffers; ++i) {
+      Capture(Ramp(static_cast<int16_t>(100 + i), 3));
+    }
+    Click(form->RecButton);
+    EXPECT_EQ(form->RecordedBuffers, buffers);
+  }
+  EXPECT_FALSE(silent(Take().first(2 * kBufferSamples)));
+  EXPECT_TRUE(silent(Take().subspan(2 * kBufferSamples)));
+}
+
 TEST_F(TakeControllerTest, PlaybackPrimesFromTheTakeAndStopsAtTheRecordedBuffers) {
   Click(form->PlayButton);
   EXPECT_TRUE(form->Playing);
