@@ -123,6 +123,8 @@ class TForm1 : public platform::TForm {
   void EndLostPlayback();
   // The tick has work only while a run goes on; idle, no system timer wakes the program.
   void UpdateTickTimer();
+  // Once a run has ended: its repaints done, the built-in bytes they read go back.
+  void GiveBackPicturesAfterRun();
 
   // The end of the take, one past its last sample; null while there is no take.
   int16_t* TakeEnd() const;
@@ -160,6 +162,7 @@ class TForm1 : public platform::TForm {
   bool takeIsModel_ = true;
   bool modelRequested_ = false;  // the next start of a playback plays the model
   bool playingModel_ = false;
+  bool picturesReread_ = false;  // a run has repainted since the pictures last went back
   ModelLoader modelLoader_;
   // The button a held key pressed, and that key.
   skin::TCoolButton* keyButton_ = nullptr;
