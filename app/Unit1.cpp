@@ -70,6 +70,7 @@ void TForm1::FormCreate(TObject* /*Sender*/) {
     throw std::bad_alloc();
   }
   TakeBuffer = takeStorage_.get();
+  takeWrittenEnd_ = TakeBuffer;
   TimeLimit = 10.0;
   TraceScale = 175.0;
   TraceStep = TimeLimit * TraceScale * (1.0 / 22);
@@ -90,6 +91,7 @@ void TForm1::FormCreate(TObject* /*Sender*/) {
   for (int32_t i = 0; i < IntroSamples; ++i) {
     *PlayPtr++ = IntroArea[i];
   }
+  TakeWrittenUpTo(PlayPtr);
   PlayPtr = TakeBuffer;
   // The intro lives in the take from here on; nothing reads the block or the area again.
   platform::ReleaseUnusedMemory(IntroArea, sizeof IntroArea);
@@ -169,6 +171,7 @@ void TForm1::FormClose(TObject* /*Sender*/, platform::TCloseAction& /*Action*/) 
   }
   takeStorage_.reset();
   TakeBuffer = nullptr;
+  takeWrittenEnd_ = nullptr;
   ScanPtr = InPtr = RecordPtr = PlayPtr = OutPtr = nullptr;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -122,9 +123,16 @@ class TForm1 : public platform::TForm {
   void EndLostPlayback();
   // The tick has work only while a run goes on; idle, no system timer wakes the program.
   void UpdateTickTimer();
+  // Once a run has ended: its repaints done, the built-in bytes they read go back.
+  void GiveBackPicturesAfterRun();
 
   // The end of the take, one past its last sample; null while there is no take.
   int16_t* TakeEnd() const;
+  // Zeros the take. Only what was written since the last clear needs it: past that the take
+  // still holds the allocator's zeros, and its pages stay unused.
+  void ClearTake();
+  // Samples up to `end` now hold something other than the allocator's zeros.
+  void TakeWrittenUpTo(int16_t* end) { takeWrittenEnd_ = std::max(takeWrittenEnd_, end); }
 
   // The model phrase. Until the first recording the take holds it (the built-in intro, or a
   // model from a file); it is kept apart as well, so that M plays it after a take was made.
@@ -149,10 +157,12 @@ class TForm1 : public platform::TForm {
     void operator()(int16_t* take) const { std::free(take); }
   };
   std::unique_ptr<int16_t[], FreeTake> takeStorage_;
-  ModelPhrase model_;  // empty: the built-in intro, not decoded again yet
+  int16_t* takeWrittenEnd_ = nullptr;  // past it, the take is as allocated: zeros
+  ModelPhrase model_;                  // empty: the built-in intro, not decoded again yet
   bool takeIsModel_ = true;
   bool modelRequested_ = false;  // the next start of a playback plays the model
   bool playingModel_ = false;
+  bool picturesReread_ = false;  // a run has repainted since the pictures last went back
   ModelLoader modelLoader_;
   // The button a held key pressed, and that key.
   skin::TCoolButton* keyButton_ = nullptr;

@@ -43,9 +43,9 @@ bool TForm1::AdoptModel(ModelLoad load) {
 }
 
 void TForm1::PutModelInTake() {
-  std::fill(TakeBuffer, TakeEnd(), int16_t{0});
+  ClearTake();
   size_t count = std::min(model_.Samples.size(), static_cast<size_t>(TakeSize / 2));
-  std::copy_n(model_.Samples.begin(), count, TakeBuffer);
+  TakeWrittenUpTo(std::copy_n(model_.Samples.begin(), count, TakeBuffer));
   PlayPtr = TakeBuffer;
   RecordedBuffers = model_.SoundBuffers;
   // The intro's feed leaves out the buffer in which its last sample lies: counting the buffer

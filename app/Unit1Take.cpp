@@ -41,6 +41,11 @@ void TForm1::EnablePlayButtons(bool enabled) {
   MinButton->Refresh();
 }
 
+void TForm1::ClearTake() {
+  std::fill(TakeBuffer, takeWrittenEnd_, int16_t{0});
+  takeWrittenEnd_ = TakeBuffer;
+}
+
 void TForm1::ResetTrace() {
   TraceX = 62;
   TraceY = 36;
@@ -93,7 +98,7 @@ void TForm1::RecButtonMouseDown(TObject* /*Sender*/, platform::TMouseButton /*Bu
     return;
   }
   // No capture buffer can come back before this handler returns, so clearing now is safe.
-  std::fill(TakeBuffer, TakeEnd(), int16_t{0});
+  ClearTake();
   takeIsModel_ = false;
   RecordPtr = TakeBuffer;
   ResetTrace();
@@ -173,6 +178,7 @@ bool TForm1::AudioIn1BufferFilled(void* Buffer, int32_t& Size) {
   if (kept > 0) {
     std::memcpy(RecordPtr, InPtr, static_cast<size_t>(kept) * sizeof(int16_t));
     RecordPtr += kept;
+    TakeWrittenUpTo(RecordPtr);
   }
   InPtr += n;
   return true;

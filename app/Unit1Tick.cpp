@@ -1,8 +1,11 @@
 // The main window's tick: the stop rules of a run, a lost device, and the progress trace.
 #include "app/Unit1.h"
 
+#include "app/Program.h"
 #include "app/Unit1Shared.h"
+#include "assets/BuiltInAssets.h"
 #include "platform/components/Dialogs.h"
+#include "platform/services/PageRelease.h"
 
 namespace app {
 
@@ -103,7 +106,25 @@ void TForm1::EndLostPlayback() {
 void TForm1::UpdateTickTimer() {
   // The tick does nothing unless a run goes on; Timer1 stays enabled.
   bool running = Recording || Playing || AudioIn1->Streaming() || AudioOut1->Streaming();
+  if (running) {
+    picturesReread_ = true;
+  } else if (picturesReread_) {
+    picturesReread_ = false;
+    GiveBackPicturesAfterRun();
+  }
   Timer1->SetIdle(!running);
+}
+
+void TForm1::GiveBackPicturesAfterRun() {
+  // A run's repaints (its buttons pressed, disabled and enabled again) read the built-in
+  // pictures back from the program's file, and with them the pages around them. Idle, nothing
+  // reads them until the next press: once the last of those repaints is done, they go back.
+  Update();
+  for (std::span<const uint8_t> picture : BuiltInPictures()) {
+    platform::ReleaseRereadableMemory(picture.data(), picture.size());
+  }
+  std::span<const uint8_t> intro = assets::IntroBlock();
+  platform::ReleaseRereadableMemory(intro.data(), intro.size());
 }
 
 }  // namespace app

@@ -209,6 +209,21 @@ TEST_F(ModelPhraseTest, AModelLongerThanTenSecondsIsCutToThemAndSaidOnce) {
   EXPECT_EQ(Boxes().size(), 1u);
 }
 
+TEST_F(ModelPhraseTest, AShorterModelDroppedBeforeAnyRecordingLeavesNothingOfTheLongerInTheTake) {
+  std::string longer = files.Made("longer.wav");
+  std::string shorter = files.Made("shorter.wav");
+  soundFiles.SetSound(longer, Phrase(400000, 6000));
+  soundFiles.SetSound(shorter, Phrase(kBufferSamples + 1, 12000));
+  SetArgs({"orlenvo", "Rirav", longer});
+  CreateMainWindow();
+  Drop(form, {shorter});
+  std::vector<int16_t> model = AsModel(Phrase(kBufferSamples + 1, 12000));
+  EXPECT_EQ(PlayToTheEnd(), model);
+  ASSERT_TRUE(TakeStartsWith(Take(), model));
+  EXPECT_TRUE(std::all_of(Take().begin() + static_cast<std::ptrdiff_t>(model.size()), Take().end(),
+                          [](int16_t s) { return s == 0; }));
+}
+
 TEST_F(ModelPhraseTest, AFileDroppedOnTheMainWindowBecomesTheModelAndPlaysAtOnce) {
   CreateMainWindow();
   RecordTwoBuffers();

@@ -2,9 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "app/Normality.h"
+#include "app/Program.h"
+#include "platform/services/PageRelease.h"
 #include "tests/app/AppFixture.h"
 
 namespace app::testing {
@@ -92,6 +96,25 @@ TEST_F(TakeControllerTest, RecordingCapturesBuffersAndAStopLevelsThem) {
   LevelSamples(expected);
   EXPECT_TRUE(std::equal(expected.begin(), expected.end(), Take().begin()));
   EXPECT_EQ(Take()[2 * kBufferSamples], 0);
+}
+
+TEST_F(TakeControllerTest, ARecordingLeavesNothingOfALongerOneBeforeIt) {
+  auto silent = [](std::span<const int16_t> samples) {
+    return std::all_of(samples.begin(), samples.end(), [](int16_t s) { return s == 0; });
+  };
+  // The first runs past the take's end; the second is two buffers long.
+  const int whole = form->TakeSize / kBufferBytes + 2;
+  for (int buffers : {whole, 2}) {
+    Click(form->RecButton);
+    EXPECT_TRUE(silent(Take())) << buffers;
+    for (int i = 0; i < buffers; ++i) {
+      Capture(Ramp(static_cast<int16_t>(100 + i), 3));
+    }
+    Click(form->RecButton);
+    EXPECT_EQ(form->RecordedBuffers, buffers);
+  }
+  EXPECT_FALSE(silent(Take().first(2 * kBufferSamples)));
+  EXPECT_TRUE(silent(Take().subspan(2 * kBufferSamples)));
 }
 
 TEST_F(TakeControllerTest, PlaybackPrimesFromTheTakeAndStopsAtTheRecordedBuffers) {
@@ -358,6 +381,71 @@ INSTANTIATE_TEST_SUITE_P(ClickOrTickFirst, DeviceLossOrderTest,
                          [](const ::testing::TestParamInfo<LossOrder>& param) {
                            return std::string(param.param.name);
                          });
+
+// Pages given back, with what the main window showed at that moment.
+struct Release {
+  uintptr_t First;
+  size_t Size;
+  platform::PixelBuffer Shown;
+};
+std::vector<Release> releases;
+const platform::PixelBuffer* shownNow = nullptr;
+void RecordRelease(const void* pages, size_t size) {
+  releases.push_back({reinterpret_cast<uintptr_t>(pages), size, *shownNow});
+}
+
+TEST_F(TakeControllerTest, ARunGivesBackTheBuiltInBytesItsRepaintsReadOnceItEnds) {
+  constexpr size_t kPage = 4096;
+  releases.clear();
+  shownNow = &env.Window(*form)->Shown;
+  std::optional<platform::ServicesScope> releaser(
+      platform::Services{.Releaser = &RecordRelease, .PageSize = kPage, .RereadsBuiltIn = true});
+  // Each run: the built-in pictures of two pages or more and the intro's block, once each,
+  // when the window already shows how the run left it.
+  auto expectGivenBack = [&](const char* run) {
+    const auto pictures = BuiltInPictures();
+    std::vector<std::span<const uint8_t>> builtIn(pictures.begin(), pictures.end());
+    builtIn.push_back(assets::IntroBlock());
+    for (std::span<const uint8_t> bytes : builtIn) {
+      auto start = reinterpret_cast<uintptr_t>(bytes.data());
+      auto once = std::count_if(releases.begin(), releases.end(), [&](const Release& r) {
+        return r.First >= start && r.First + r.Size <= start + bytes.size() &&
+               r.Size + 2 * kPage > bytes.size();
+      });
+      EXPECT_EQ(once, bytes.size() >= 2 * kPage ? 1 : once) << run << " " << bytes.size();
+      EXPECT_LE(once, 1) << run;
+    }
+    Dispatch();
+    for (const Release& r : releases) {
+      EXPECT_EQ(r.Shown, env.Window(*form)->Shown) << run << ": a repaint came after";
+    }
+    releases.clear();
+  };
+
+  Click(form->RecButton);
+  Capture(Ramp(100, 3));
+  Tick();
+  EXPECT_TRUE(releases.empty());  // not while it runs
+  Capture(Ramp(200, 3));
+  form->TimeLimit = 0.0;  // the tick ends it, as at the limit
+  Tick();
+  ASSERT_FALSE(form->Recording);
+  form->TimeLimit = 10.0;
+  expectGivenBack("recording");
+  Tick();
+  EXPECT_TRUE(releases.empty());  // idle: nothing more
+
+  Click(form->PlayButton);
+  PlayOne();
+  Tick();
+  EXPECT_TRUE(releases.empty());
+  PlayOne();
+  Tick();  // the tick ends it after the recorded buffers
+  ASSERT_FALSE(form->Playing);
+  expectGivenBack("playback");
+  releaser.reset();
+  shownNow = nullptr;
+}
 
 TEST_F(TakeControllerTest, FeedsStayInsideTheTake) {
   int16_t* end = form->TakeBuffer + form->TakeSize / 2;
