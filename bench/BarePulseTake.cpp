@@ -117,6 +117,13 @@ void BarePulseTake::OnRead(pa_stream* stream, size_t, void* self) {
   size_t count = 0;
   while (pa_stream_readable_size(stream) > 0 && pa_stream_peek(stream, &data, &count) >= 0 &&
          count > 0) {
+    // A capture reads what it is given, as the program copies it into its take.
+    if (data != nullptr) {
+      const auto* bytes = static_cast<const unsigned char*>(data);
+      for (size_t i = 0; i < count; ++i) {
+        take->heard_ += bytes[i];
+      }
+    }
     take->bytes_ += count;
     pa_stream_drop(stream);
   }

@@ -33,6 +33,7 @@ class BarePulseTake {
   pa_stream* stream_ = nullptr;
   bool captured_ = false;
   uint64_t bytes_ = 0;  // moved this run
+  uint64_t heard_ = 0;  // a sum of the recorded bytes, so that each is read
   int16_t chunk_[2048] = {};
 };
 

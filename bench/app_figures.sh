@@ -93,10 +93,13 @@ header "idle, 1 pair: CPU over 10 s"
 row idle idle_cpu_pct "idle CPU (% of a core)"
 
 # Two takes: Rec, 9 s of the 10-s recording measured, Play, 9 s of its playback, then the
-# memory once the playback has ended; twice.
+# memory once the playback has ended; twice. The program's 10 s count recorded sound, and the
+# server's monitor gives its first sound a second or two after the capture starts: Play is
+# clicked 14 s after Rec, when the recording has surely ended (a click on a disabled Play
+# would be lost), and the memory read 14 s after Play.
 take=(--drive "xdotool mousemove $rec click 1" 9
-  --drive "sleep 2; xdotool mousemove $play click 1" 9
-  --drive "sleep 2" 1)
+  --drive "sleep 5; xdotool mousemove $play click 1" 9
+  --drive "sleep 5" 1)
 probeArgs=(--idle 0.5 "${take[@]}" "${take[@]}")
 pairs take "$takeRuns" --sound
 header "two takes, $takeRuns pairs (the floor keeps no take: the program may hold 600 KB more)"
