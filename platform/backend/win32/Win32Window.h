@@ -3,6 +3,7 @@
 // What the window system's files share: a window's state, the focus request, the cursors.
 
 #include <set>
+#include <string>
 #include <vector>
 
 #include "platform/backend/win32/Win32Api.h"
@@ -13,7 +14,11 @@ namespace platform::win32 {
 
 struct Win32WindowSystem::Window {
   Win32WindowSystem* System = nullptr;
+  // Made at the window's first show or first use of its handle: a window that never shows (the
+  // splash of a run that skips it) costs no system window, and one that shows is made where it
+  // stands, with no moves or shapes before.
   HWND Handle = nullptr;
+  std::wstring Title;
   TargetId Target = 0;
   bool Borderless = false;
   bool Dialog = false;
@@ -23,6 +28,7 @@ struct Win32WindowSystem::Window {
   int Width = 1;
   int Height = 1;
   std::vector<TRect> Shape;
+  bool HasRegion = false;  // a region is set: taking the shape away needs a call
   TCursor Cursor = crDefault;
   SharedIcons Icons;
   HICON BigIcon = nullptr;

@@ -43,6 +43,9 @@ void Win32WindowSystem::SetCursor(NativeWindowId window, TCursor cursor) {
     return;
   }
   w->Cursor = cursor;
+  if (w->Handle == nullptr) {
+    return;  // no window for the pointer to be over yet
+  }
   // The system asks again (WM_SETCURSOR) when the pointer moves; set it now if it is over this
   // window, or held by it.
   POINT p;

@@ -81,6 +81,9 @@ void Win32WindowSystem::Paint(Window& w, const TRect& area, bool now) {
       to[x] = ((p & 0xFF) << 16) | (p & 0xFF00) | ((p >> 16) & 0xFF);
     }
   }
+  if (w.Handle == nullptr) {
+    return;  // a window not yet made paints all of its bitmap when it is
+  }
   HDC target = now && w.BitmapDc != nullptr ? GetDC(w.Handle) : nullptr;
   if (target == nullptr) {
     RECT dirty{shown.Left, shown.Top, shown.Right, shown.Bottom};

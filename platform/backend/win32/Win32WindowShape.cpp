@@ -10,10 +10,16 @@
 namespace platform::win32 {
 
 void Win32WindowSystem::ApplyShape(Window& w) {
+  if (w.Handle == nullptr) {
+    return;  // shaped when it is made
+  }
   // Only a window without a frame is shaped; the shape is in window coordinates, which for
   // such a window are the client's.
   if (!w.Borderless || w.Shape.empty()) {
-    SetWindowRgn(w.Handle, nullptr, TRUE);
+    if (w.HasRegion) {
+      SetWindowRgn(w.Handle, nullptr, TRUE);
+      w.HasRegion = false;
+    }
     return;
   }
   std::vector<TRect> rects;
@@ -44,6 +50,8 @@ void Win32WindowSystem::ApplyShape(Window& w) {
   // The system owns the region from here.
   if (SetWindowRgn(w.Handle, region, TRUE) == 0) {
     DeleteObject(region);
+  } else {
+    w.HasRegion = true;
   }
 }
 

@@ -86,9 +86,28 @@ Win32WindowSystem::Window* Win32WindowSystem::Get(NativeWindowId window) {
   return it != windows_.end() ? it->second.get() : nullptr;
 }
 
-void* Win32WindowSystem::NativeHandle(NativeWindowId window) const {
-  auto it = windows_.find(window);
-  return it != windows_.end() ? it->second->Handle : nullptr;
+void* Win32WindowSystem::NativeHandle(NativeWindowId window) {
+  Window* w = Get(window);
+  return w != nullptr && Realize(*w) ? w->Handle : nullptr;
+}
+
+bool Win32WindowSystem::Realize(Window& w) {
+  if (w.Handle != nullptr) {
+    return true;
+  }
+  HWND owner = static_cast<HWND>(NativeHandle(w.Owner));
+  // The procedure keeps the handle from WM_NCCREATE on.
+  HWND handle = CreateWindowExW(ExStyleOf(w.Borderless, w.Dialog), kWindowClass, w.Title.c_str(),
+                                StyleOf(w.Borderless, w.Dialog), 0, 0, 1, 1, owner, nullptr,
+                                GetModuleHandleW(nullptr), &w);
+  if (handle == nullptr) {
+    w.Handle = nullptr;
+    return false;
+  }
+  AcceptDroppedFiles(w.Handle);
+  Place(w);
+  ApplyShape(w);
+  return true;
 }
 
 NativeWindowId Win32WindowSystem::CreateWindow(const WindowParams& params) {
@@ -102,18 +121,9 @@ NativeWindowId Win32WindowSystem::CreateWindow(const WindowParams& params) {
   w->Top = params.Top;
   w->Width = std::max(params.Width, 1);
   w->Height = std::max(params.Height, 1);
-  HWND owner = static_cast<HWND>(NativeHandle(params.Owner));
-  std::wstring title = WideFromUtf8(params.Title);
-  w->Handle = CreateWindowExW(ExStyleOf(w->Borderless, w->Dialog), kWindowClass, title.c_str(),
-                              StyleOf(w->Borderless, w->Dialog), 0, 0, 1, 1, owner, nullptr,
-                              GetModuleHandleW(nullptr), w.get());
-  if (w->Handle == nullptr) {
-    return 0;
-  }
-  AcceptDroppedFiles(w->Handle);
+  w->Title = WideFromUtf8(params.Title);
+  // The system window comes at the first show or use of the handle (Realize).
   MakeBitmap(*w);
-  Place(*w);
-  ApplyShape(*w);
   NativeWindowId id = nextId_++;
   windows_.emplace(id, std::move(w));
   return id;
@@ -141,6 +151,9 @@ void Win32WindowSystem::DestroyWindow(NativeWindowId window) {
 }
 
 void Win32WindowSystem::Place(Window& w) {
+  if (w.Handle == nullptr) {
+    return;  // placed when it is made
+  }
   RECT rect{w.Left * scale_, w.Top * scale_, (w.Left + w.Width) * scale_,
             (w.Top + w.Height) * scale_};
   auto style = static_cast<DWORD>(GetWindowLongPtrW(w.Handle, GWL_STYLE));
@@ -156,6 +169,9 @@ void Win32WindowSystem::SetBorderless(NativeWindowId window, bool borderless) {
     return;
   }
   w->Borderless = borderless;
+  if (w->Handle == nullptr) {
+    return;  // made with the style it has then
+  }
   DWORD visible = GetWindowLongPtrW(w->Handle, GWL_STYLE) & WS_VISIBLE;
   SetWindowLongPtrW(w->Handle, GWL_STYLE,
                     static_cast<LONG_PTR>(StyleOf(borderless, w->Dialog) | visible));
@@ -167,7 +183,10 @@ void Win32WindowSystem::SetBorderless(NativeWindowId window, bool borderless) {
 
 void Win32WindowSystem::SetTitle(NativeWindowId window, const std::string& title) {
   if (Window* w = Get(window)) {
-    SetWindowTextW(w->Handle, WideFromUtf8(title).c_str());
+    w->Title = WideFromUtf8(title);
+    if (w->Handle != nullptr) {
+      SetWindowTextW(w->Handle, w->Title.c_str());
+    }
   }
 }
 
@@ -193,7 +212,7 @@ void Win32WindowSystem::Resize(NativeWindowId window, int width, int height) {
 }
 
 void Win32WindowSystem::Show(NativeWindowId window) {
-  if (Window* w = Get(window)) {
+  if (Window* w = Get(window); w != nullptr && Realize(*w)) {
     if (!w->Shown) {
       w->Shown = true;
       ApplyIcon(*w);
@@ -210,19 +229,19 @@ void Win32WindowSystem::Show(NativeWindowId window) {
 }
 
 void Win32WindowSystem::Hide(NativeWindowId window) {
-  if (Window* w = Get(window)) {
+  if (Window* w = Get(window); w != nullptr && w->Handle != nullptr) {
     ShowWindow(w->Handle, SW_HIDE);
   }
 }
 
 void Win32WindowSystem::Minimize(NativeWindowId window) {
-  if (Window* w = Get(window)) {
+  if (Window* w = Get(window); w != nullptr && Realize(*w)) {
     ShowWindow(w->Handle, SW_MINIMIZE);
   }
 }
 
 void Win32WindowSystem::Restore(NativeWindowId window) {
-  if (Window* w = Get(window)) {
+  if (Window* w = Get(window); w != nullptr && Realize(*w)) {
     ShowWindow(w->Handle, SW_RESTORE);
     UpdateWindow(w->Handle);
   }

@@ -65,8 +65,8 @@ class Win32WindowSystem final : public WindowSystem {
   // Called with true when the system starts a modal move or size loop of its own, and with
   // false when it ends (the environment holds the loop driver's pump meanwhile).
   void SetSystemLoopHook(std::function<void(bool)> hook) { systemLoopHook_ = std::move(hook); }
-  // The system's window (an HWND), or null.
-  void* NativeHandle(NativeWindowId window) const;
+  // The system's window (an HWND), made now if it was not yet, or null.
+  void* NativeHandle(NativeWindowId window);
 
   struct Window;
   // The window procedure's side; public for the procedure only.
@@ -74,6 +74,8 @@ class Win32WindowSystem final : public WindowSystem {
 
  private:
   Window* Get(NativeWindowId window);
+  // Makes the window's system window where it is not yet made; false if it cannot be.
+  bool Realize(Window& window);
   void Place(Window& window);
   void ApplyShape(Window& window);
   void ApplyIcon(Window& window);

@@ -73,6 +73,51 @@ TYPED_TEST(Win32Windows, WindowShowsTheApplicationsIcon) {
   EXPECT_NE(property.find("Icon (16 x 16)"), std::string::npos) << property.substr(0, 200);
 }
 
+int WindowsOfTheProgram() {
+  int count = 0;
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND hwnd, LPARAM counted) {
+        wchar_t name[32] = {};
+        GetClassNameW(hwnd, name, 32);
+        if (std::wstring(name) == L"OrlenvoWindow") {
+          ++*reinterpret_cast<int*>(counted);
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&count));
+  return count;
+}
+
+// A form costs no system window until it first shows (a splash that a run skips never makes
+// one); placed, sized and shaped before that, it shows where and as it was made.
+TYPED_TEST(Win32Windows, AFormMakesItsSystemWindowAtItsFirstShow) {
+  using T = WindowSystemContract<TypeParam>;
+  int whileLoading = -1;
+  this->ShowSkinned([&](TForm*) { whileLoading = WindowsOfTheProgram(); });
+  EXPECT_EQ(whileLoading, 0);
+  ASSERT_TRUE(this->ShowsPictureAt(T::kLeft, T::kTop));
+  auto* hidden = new TForm(Application);
+  hidden->SetBorderStyle(bsNone);  // a caption's least width would hide the size
+  hidden->SetBounds(10, 20, 60, 40);
+  hidden->SetCaption("never shown");
+  hidden->HandleNeeded();
+  EXPECT_EQ(WindowsOfTheProgram(), 1);
+  auto hwnd = static_cast<HWND>(this->backend.env->Windows().NativeHandle(hidden->Handle()));
+  ASSERT_NE(hwnd, nullptr);
+  EXPECT_FALSE(IsWindowVisible(hwnd));
+  wchar_t title[32] = {};
+  GetWindowTextW(hwnd, title, 32);
+  EXPECT_EQ(std::wstring(title), L"never shown");
+  RECT rect{};
+  GetWindowRect(hwnd, &rect);
+  const int s = this->scale;
+  EXPECT_EQ(rect.left, 10 * s);
+  EXPECT_EQ(rect.top, 20 * s);
+  EXPECT_EQ(rect.right, 70 * s);
+  EXPECT_EQ(rect.bottom, 60 * s);
+}
+
 // A window moved to a denser screen is shown at the new scale: twice as large at twice the
 // position, its picture in 2 x 2 blocks, its shape with it.
 TYPED_TEST(Win32Windows, ANewScaleShowsTheWindowsAgainAtIt) {
