@@ -34,6 +34,8 @@ std::vector<uint8_t> MakeRgnData(const std::vector<TRect>& rects) {
 
 std::vector<uint8_t> MakeMaskValue(std::span<const uint8_t> regionData) {
   std::vector<uint8_t> out;
+  // One allocation for the whole value (also keeps gcc 12's overflow check from misfiring).
+  out.reserve(4 + regionData.size());
   Append32(out, static_cast<uint32_t>(regionData.size()));
   out.insert(out.end(), regionData.begin(), regionData.end());
   return out;
