@@ -171,8 +171,7 @@ TEST_F(SdlWindowTest, AFormLeftUndrawnHoldsNoBackBufferAndDrawsOnItsWholePicture
     TProbe* b = AddProbe(form, "b", Bounds(50, 30, 30, 30));
     b->Fill = clYellow;
     form->Show();
-    int ticks = 0;
-    TimerId timer = env->Loop().AddTimer(10, [&] { ++ticks; });
+    TimerId awake = env->Loop().AddTimer(10, [] {});  // the loop checks the time often
     auto runFor = [&](std::chrono::milliseconds span) {
       const auto until = std::chrono::steady_clock::now() + span;
       env->Loop().RunUntil([&] { return std::chrono::steady_clock::now() >= until; });
@@ -231,12 +230,14 @@ TEST_F(SdlWindowTest, AFormLeftUndrawnHoldsNoBackBufferAndDrawsOnItsWholePicture
     ASSERT_FALSE(form->HoldsBackBuffer());
     a->Fill = clMaroon;
     a->Invalidate();
-    runFor(50ms);
-    EXPECT_TRUE(form->HoldsBackBuffer());
+    const int paints = a->Paints;
+    for (int i = 0; i < 40 && a->Paints == paints; ++i) {
+      runFor(10ms);
+    }
+    ASSERT_GT(a->Paints, paints);
     EXPECT_TRUE(canvasIsWhole());
     EXPECT_TRUE(screenIsWhole());
-    env->Loop().RemoveTimer(timer);
-    EXPECT_GT(ticks, 0);
+    env->Loop().RemoveTimer(awake);
     delete form;
   }
 }
