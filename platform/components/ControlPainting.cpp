@@ -1,5 +1,5 @@
 // The paint pipeline: requested and immediate repaints, painting a window's tree of controls
-// on its back buffer, and presenting what was drawn.
+// on its back buffer, presenting what was drawn, and letting the back buffer go while idle.
 #include <algorithm>
 #include <memory>
 #include <optional>
@@ -8,6 +8,7 @@
 
 #include "platform/components/ControlCanvas.h"
 #include "platform/components/Controls.h"
+#include "platform/services/PageRelease.h"
 
 namespace platform {
 
@@ -254,22 +255,82 @@ void TWinControl::Drawn(const TRect& area) {
 }
 
 void TWinControl::FitBackBuffer() {
-  if (!backBuffer_.IsEmpty()) {
-    backBuffer_.Resize(Width(), Height(), static_cast<uint32_t>(ColorToRGB(Color())));
+  if (!backBuffer_.IsEmpty() || backBufferWithWindow_) {
+    MakeBackBuffer();
   }
 }
 
 PixelBuffer* TWinControl::BackBuffer() {
   if (backBuffer_.IsEmpty()) {
-    backBuffer_.Resize(Width(), Height(), static_cast<uint32_t>(ColorToRGB(Color())));
+    MakeBackBuffer();
   }
+  WatchForIdle();
   return &backBuffer_;
+}
+
+void TWinControl::MakeBackBuffer() {
+  if (std::exchange(backBufferWithWindow_, false)) {
+    NativeWindowId window = NativeWindow();
+    if (window == 0 || !WindowSystem::HasCurrent() ||
+        !WindowSystem::Current().ReadPresented(window, backBuffer_)) {
+      // The window lost its picture since (a size it was not asked for): all of it is
+      // painted again.
+      backBuffer_ = PixelBuffer();
+      Invalidate();
+    }
+  }
+  backBuffer_.Resize(Width(), Height(), static_cast<uint32_t>(ColorToRGB(Color())));
 }
 
 void TWinControl::PresentArea(const TRect& area) {
   NativeWindowId window = NativeWindow();
   if (window != 0 && !backBuffer_.IsEmpty() && WindowSystem::HasCurrent()) {
     WindowSystem::Current().Present(window, backBuffer_, area);
+    WatchForIdle();
+  }
+}
+
+// A quarter of a second undrawn, checked on a tick: a playing trace draws far more often.
+constexpr uint32_t kIdleCheckMs = 250;
+
+void TWinControl::WatchForIdle() {
+  idleWatch_.Used = true;
+  if (idleWatch_.Timer != 0 || !EventLoop::HasMain()) {
+    return;
+  }
+  NativeWindowId window = NativeWindow();
+  if (window == 0 || !WindowSystem::HasCurrent() ||
+      !WindowSystem::Current().KeepsPresented(window)) {
+    return;
+  }
+  idleWatch_.Loop = &EventLoop::Main();
+  idleWatch_.Timer = idleWatch_.Loop->AddTimer(kIdleCheckMs, [this] { LetIdleBackBufferGo(); });
+}
+
+void TWinControl::LetIdleBackBufferGo() {
+  if (std::exchange(idleWatch_.Used, false) || drawDepth_ > 0 || !invalid_.empty()) {
+    return;  // drawn on lately, or a paint is coming
+  }
+  idleWatch_.Loop->RemoveTimer(std::exchange(idleWatch_.Timer, 0));
+  NativeWindowId window = NativeWindow();
+  if (backBuffer_.IsEmpty() || !backBuffer_.TextRuns().empty() || window == 0 ||
+      !WindowSystem::HasCurrent()) {
+    return;
+  }
+  // Only where the window shows exactly these pixels.
+  PixelBuffer shown;
+  if (!WindowSystem::Current().ReadPresented(window, shown) || !(shown == backBuffer_)) {
+    return;
+  }
+  shown = PixelBuffer();
+  backBuffer_ = PixelBuffer();
+  backBufferWithWindow_ = true;
+  ReleaseFreeHeap();
+}
+
+TWinControl::IdleWatch::~IdleWatch() {
+  if (Timer != 0 && EventLoop::HasMain() && &EventLoop::Main() == Loop) {
+    Loop->RemoveTimer(Timer);
   }
 }
 

@@ -251,6 +251,10 @@ class TWinControl : public TControl {
   // The window's shape; the control owns the region (null: rectangular). See SetWindowRgn.
   HRGN WindowRegion() const { return region_.get(); }
 
+  // Whether a top-level control holds a back buffer now (not while its window system alone
+  // keeps the picture of a window left undrawn a while).
+  bool HoldsBackBuffer() const { return !backBuffer_.IsEmpty(); }
+
   void WndProc(TMessage& message) override;
 
  protected:
@@ -310,6 +314,20 @@ class TWinControl : public TControl {
   // Made at the first drawing on it (a form that is never drawn on costs no pixels).
   PixelBuffer backBuffer_;
   PixelBuffer* BackBuffer();
+  // Where the window system keeps the presented picture itself, the back buffer is let go
+  // once the window has not been drawn on for a while (one copy of the picture, not two), and
+  // made again from that picture when next used.
+  void MakeBackBuffer();
+  void WatchForIdle();
+  void LetIdleBackBufferGo();
+  struct IdleWatch {
+    EventLoop* Loop = nullptr;
+    TimerId Timer = 0;
+    bool Used = false;  // the back buffer was used since the last tick
+    ~IdleWatch();
+  };
+  IdleWatch idleWatch_;
+  bool backBufferWithWindow_ = false;  // let go: the window system holds the picture
   std::vector<TRect> invalid_;
   int drawDepth_ = 0;
   std::optional<TRect> paintClip_;

@@ -108,6 +108,12 @@ class WindowSystem {
 
   // Shows `area` (client coordinates) of `pixels`, the window's whole client image.
   virtual void Present(NativeWindowId window, const PixelBuffer& pixels, const TRect& area) = 0;
+  // Whether the system keeps what was presented to the window pixel for pixel, so that
+  // ReadPresented can give it back: the caller may then hold no copy of its own.
+  virtual bool KeepsPresented(NativeWindowId /*window*/) { return false; }
+  // The window's whole client image as presented, into `image`; false (and `image` as it
+  // was) where the system keeps no exact copy of it.
+  virtual bool ReadPresented(NativeWindowId /*window*/, PixelBuffer& /*image*/) { return false; }
 
   // The window shows and takes input only inside these client rectangles; empty: all of it.
   virtual void SetShape(NativeWindowId window, const std::vector<TRect>& rects) = 0;

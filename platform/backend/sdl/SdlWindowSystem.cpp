@@ -260,24 +260,65 @@ void SdlWindowSystem::KeepImage(Window& w) {
     }
     return;
   }
-  SDL_Surface* surface = SDL_GetWindowSurface(w.Handle);
-  if (surface == nullptr || SDL_LockSurface(surface) != 0) {
-    return;
-  }
-  PixelBuffer image(surface->w, surface->h);
-  if (SDL_ConvertPixels(surface->w, surface->h, surface->format->format, surface->pixels,
-                        surface->pitch, SDL_PIXELFORMAT_XBGR8888, image.Data(),
-                        image.Pitch()) == 0) {
-    // Kept in the program's pixels: one of each block.
-    PixelBuffer kept(w.Width, w.Height);
-    for (int y = 0; y < w.Height; ++y) {
-      for (int x = 0; x < w.Width; ++x) {
-        kept.Set(x, y, image.At(x * scale_, y * scale_));
-      }
-    }
+  PixelBuffer kept;
+  if (ReadSurface(w, kept)) {
     w.Pending = std::move(kept);
   }
+}
+
+bool SdlWindowSystem::ReadSurface(Window& w, PixelBuffer& image) {
+  SDL_Surface* surface = SDL_GetWindowSurface(w.Handle);
+  if (surface == nullptr || SDL_LockSurface(surface) != 0) {
+    return false;
+  }
+  PixelBuffer shown(surface->w, surface->h);
+  bool read =
+      SDL_ConvertPixels(surface->w, surface->h, surface->format->format, surface->pixels,
+                        surface->pitch, SDL_PIXELFORMAT_XBGR8888, shown.Data(), shown.Pitch()) == 0;
   SDL_UnlockSurface(surface);
+  if (!read) {
+    return false;
+  }
+  if (scale_ == 1 && shown.Width() == w.Width && shown.Height() == w.Height) {
+    image = std::move(shown);
+    return true;
+  }
+  // Kept in the program's pixels: one of each block.
+  PixelBuffer kept(w.Width, w.Height);
+  for (int y = 0; y < w.Height; ++y) {
+    for (int x = 0; x < w.Width; ++x) {
+      kept.Set(x, y, shown.At(x * scale_, y * scale_));
+    }
+  }
+  image = std::move(kept);
+  return true;
+}
+
+bool SdlWindowSystem::KeepsPresented(NativeWindowId window) {
+  // Above scale 1 the surface holds blocks and sharper text, not the program's pixels; the
+  // transparent canvas (Wayland) holds them scaled too.
+  const Window* w = Get(window);
+  return w != nullptr && scale_ == 1 && (w->Handle != nullptr ? w->Canvas == nullptr : !Wayland());
+}
+
+bool SdlWindowSystem::ReadPresented(NativeWindowId window, PixelBuffer& image) {
+  Window* w = Get(window);
+  if (w == nullptr || !KeepsPresented(window)) {
+    return false;
+  }
+  if (!w->Pending.IsEmpty()) {
+    image = w->Pending;
+    return true;
+  }
+  if (w->Handle == nullptr) {
+    return false;
+  }
+  // A surface of another size is one SDL made anew: what was presented went with the old.
+  SDL_Surface* surface = SDL_GetWindowSurface(w->Handle);
+  if (surface == nullptr || surface->w != w->Width || surface->h != w->Height) {
+    return false;
+  }
+  return ReadSurface(*w, image);
 }
 
 void SdlWindowSystem::Present(NativeWindowId window, const PixelBuffer& pixels, const TRect& area) {

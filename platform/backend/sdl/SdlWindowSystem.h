@@ -39,6 +39,8 @@ class SdlWindowSystem final : public WindowSystem {
   NativeWindowId CreateWindow(const WindowParams& params) override;
   void DestroyWindow(NativeWindowId window) override;
   void Present(NativeWindowId window, const PixelBuffer& pixels, const TRect& area) override;
+  bool KeepsPresented(NativeWindowId window) override;
+  bool ReadPresented(NativeWindowId window, PixelBuffer& image) override;
   void SetShape(NativeWindowId window, const std::vector<TRect>& rects) override;
   void SetBorderless(NativeWindowId window, bool borderless) override;
   void SetTitle(NativeWindowId window, const std::string& title) override;
@@ -107,6 +109,8 @@ class SdlWindowSystem final : public WindowSystem {
   bool Blit(Window& window, const PixelBuffer& source, const TRect& area);
   void Refresh(Window& window);
   void KeepImage(Window& window);
+  // The window surface's pixels as the program's at the window's size, one of each block.
+  bool ReadSurface(Window& window, PixelBuffer& image);
   SDL_Cursor* SystemCursor(TCursor cursor);
   // The pointer's screen position and SDL button mask, from the X server when SDL shows our
   // windows through X11 (SDL's own copy there lags behind), else from SDL.

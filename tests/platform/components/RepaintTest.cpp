@@ -148,5 +148,188 @@ TEST_F(RepaintTest, PaintMessagesCarryNoDrawingContext) {
   EXPECT_EQ(seen, (std::vector<uint32_t>{WM_PAINT}));
 }
 
+// Headless windows that also say they keep what was presented, and give back on request the
+// same pixels, none, or others than were presented.
+class KeepingWindows final : public WindowSystem {
+ public:
+  enum class Gives { Same, Nothing, Other };
+  explicit KeepingWindows(headless::HeadlessWindowSystem& base) : base_(base) {}
+  Gives gives = Gives::Same;
+
+  bool KeepsPresented(NativeWindowId) override { return true; }
+  bool ReadPresented(NativeWindowId window, PixelBuffer& image) override {
+    const auto* w = base_.Find(window);
+    if (w == nullptr || gives == Gives::Nothing) {
+      return false;
+    }
+    image = w->Shown;
+    if (gives == Gives::Other) {
+      image.Set(59, 19, 0x123456);
+    }
+    return true;
+  }
+
+  NativeWindowId CreateWindow(const WindowParams& p) override { return base_.CreateWindow(p); }
+  void DestroyWindow(NativeWindowId w) override { base_.DestroyWindow(w); }
+  void Present(NativeWindowId w, const PixelBuffer& pixels, const TRect& area) override {
+    base_.Present(w, pixels, area);
+  }
+  void SetShape(NativeWindowId w, const std::vector<TRect>& r) override { base_.SetShape(w, r); }
+  void SetBorderless(NativeWindowId w, bool b) override { base_.SetBorderless(w, b); }
+  void SetTitle(NativeWindowId w, const std::string& t) override { base_.SetTitle(w, t); }
+  void Move(NativeWindowId w, int l, int t) override { base_.Move(w, l, t); }
+  void Resize(NativeWindowId w, int width, int h) override { base_.Resize(w, width, h); }
+  void Show(NativeWindowId w) override { base_.Show(w); }
+  void Hide(NativeWindowId w) override { base_.Hide(w); }
+  void Minimize(NativeWindowId w) override { base_.Minimize(w); }
+  void Restore(NativeWindowId w) override { base_.Restore(w); }
+  void SetCursor(NativeWindowId w, TCursor c) override { base_.SetCursor(w, c); }
+  void SetIcon(NativeWindowId w, SharedIcons i) override { base_.SetIcon(w, std::move(i)); }
+  TPoint PointerPosition() override { return base_.PointerPosition(); }
+  uint32_t PointerButtons() override { return base_.PointerButtons(); }
+  TSize ScreenSize() override { return base_.ScreenSize(); }
+
+ private:
+  headless::HeadlessWindowSystem& base_;
+};
+
+// The picture as painted: the blue form, the red surface, the lime left half of the button,
+// the yellow control.
+TColor Painted(int x, int y) {
+  if (x >= 18 && x < 22) {
+    return ColorToRGB(clYellow);
+  }
+  if (x >= 10 && x < 15 && y >= 5 && y < 15) {
+    return ColorToRGB(clLime);
+  }
+  if (x < 15) {
+    return ColorToRGB(clRed);
+  }
+  return ColorToRGB(clBlue);
+}
+
+class IdleBackBufferTest : public ::testing::Test {
+ protected:
+  IdleBackBufferTest() {
+    WindowSystem::SetCurrent(&keeping);
+    form = MakeForm(0, 0, 60, 20, clBlue);
+    surface = AddProbe(form, "surface", Bounds(0, 0, 15, 20));
+    surface->Fill = clRed;
+    button = AddProbe(form, "button", Bounds(10, 5, 10, 10));
+    button->Fill = clLime;
+    button->PaintArea = Bounds(0, 0, 5, 10);
+    button->SetControlStyle(csOpaque);
+    above = AddProbe(form, "above", Bounds(18, 0, 4, 20));
+    above->Fill = clYellow;
+    form->Show();
+    env.Loop().ProcessPending();
+  }
+  ~IdleBackBufferTest() override {
+    delete form;
+    WindowSystem::SetCurrent(&env.Windows());
+  }
+  // Time passes with nothing drawn.
+  void Idle(int ms) {
+    for (int t = 0; t < ms; t += 50) {
+      env.Driver().AdvanceMs(50);
+      env.Loop().ProcessPending();
+    }
+  }
+  bool FormReadsAsPainted() {
+    for (int y = 0; y < 20; ++y) {
+      for (int x = 0; x < 60; ++x) {
+        if (ColorToRGB(form->Canvas()->Pixel(x, y)) != Painted(x, y)) {
+          return false;
+        }
+      }
+    }
+    return true;
+  }
+
+  headless::HeadlessEnvironment env;
+  KeepingWindows keeping{env.Windows()};
+  TForm* form = nullptr;
+  TProbe* surface = nullptr;
+  TProbe* button = nullptr;
+  TProbe* above = nullptr;
+};
+
+TEST_F(IdleBackBufferTest, GoesOnlyOnceUndrawnAWhileAndOnlyWhereTheWindowGivesTheSamePixels) {
+  struct Case {
+    KeepingWindows::Gives gives;
+    bool goes;
+  };
+  // Drawn more often than the check: kept all along.
+  for (int i = 0; i < 10; ++i) {
+    Idle(100);
+    button->Invalidate();
+    env.Loop().ProcessPending();
+    ASSERT_TRUE(form->HoldsBackBuffer());
+  }
+  for (Case c : {Case{KeepingWindows::Gives::Same, true}, Case{KeepingWindows::Gives::Other, false},
+                 Case{KeepingWindows::Gives::Nothing, false}}) {
+    SCOPED_TRACE(static_cast<int>(c.gives));
+    keeping.gives = c.gives;
+    button->Invalidate();  // drawn: the back buffer is in use again
+    env.Loop().ProcessPending();
+    ASSERT_TRUE(form->HoldsBackBuffer());
+    Idle(200);
+    EXPECT_TRUE(form->HoldsBackBuffer());  // too soon
+    Idle(400);
+    EXPECT_EQ(form->HoldsBackBuffer(), !c.goes);
+    EXPECT_TRUE(FormReadsAsPainted());
+    EXPECT_TRUE(form->HoldsBackBuffer());
+  }
+}
+
+TEST_F(IdleBackBufferTest, DrawingAfterwardsStartsFromTheWindowsPictureAndPaintsOnlyWhatChanged) {
+  Idle(600);
+  ASSERT_FALSE(form->HoldsBackBuffer());
+  const int surfacePaints = surface->Paints;
+  above->Fill = clMaroon;
+  above->Invalidate();
+  env.Loop().ProcessPending();
+  EXPECT_TRUE(form->HoldsBackBuffer());
+  EXPECT_EQ(surface->Paints, surfacePaints);
+  const auto* w = env.Window(*form);
+  EXPECT_EQ(w->Shown.At(19, 3), static_cast<uint32_t>(ColorToRGB(clMaroon)));
+  above->Fill = clYellow;
+  above->Invalidate();
+  env.Loop().ProcessPending();
+  EXPECT_TRUE(FormReadsAsPainted());
+}
+
+TEST_F(IdleBackBufferTest, AWindowThatLostThePictureMeanwhileHasItAllPaintedAgain) {
+  Idle(600);
+  ASSERT_FALSE(form->HoldsBackBuffer());
+  keeping.gives = KeepingWindows::Gives::Nothing;
+  const int surfacePaints = surface->Paints;
+  above->Invalidate();
+  env.Loop().ProcessPending();
+  EXPECT_GT(surface->Paints, surfacePaints);
+  EXPECT_TRUE(FormReadsAsPainted());
+}
+
+TEST_F(IdleBackBufferTest, AFormThatGoesTakesItsCheckWithIt) {
+  Idle(600);
+  ASSERT_FALSE(form->HoldsBackBuffer());
+  ASSERT_FALSE(env.Loop().TimeToNextTimer().has_value());
+  TForm* other = MakeForm(100, 0, 30, 10, clRed);
+  other->Show();
+  env.Loop().ProcessPending();
+  ASSERT_TRUE(env.Loop().TimeToNextTimer().has_value());
+  delete other;
+  EXPECT_FALSE(env.Loop().TimeToNextTimer().has_value());
+}
+
+TEST_F(RepaintTest, AWindowSystemThatKeepsNoPictureLeavesTheBackBufferAndArmsNoTimer) {
+  button->Invalidate();
+  env.Loop().ProcessPending();
+  EXPECT_FALSE(env.Loop().TimeToNextTimer().has_value());
+  env.Driver().AdvanceMs(5000);
+  env.Loop().ProcessPending();
+  EXPECT_TRUE(form->HoldsBackBuffer());
+}
+
 }  // namespace
 }  // namespace platform
