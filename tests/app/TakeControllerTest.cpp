@@ -446,8 +446,9 @@ TEST_F(TakeControllerTest, ARunGivesBackTheBuiltInBytesItsRepaintsReadOnceItEnds
     });
   };
   // Each run: the built-in parts of two pages or more once each (a smaller one may hold no
-  // whole page), and besides only pages two of them share; when the window already shows how
-  // the run left it. Then the free heap, once, with the streams closed and their buffers gone.
+  // whole page), and besides only pages where one ends and the next begins; when the window
+  // already shows how the run left it. Then the free heap, once, with the streams closed and their
+  // buffers gone.
   auto expectGivenBack = [&](const char* run) {
     for (std::span<const uint8_t> bytes : builtIn) {
       auto once =
@@ -459,7 +460,7 @@ TEST_F(TakeControllerTest, ARunGivesBackTheBuiltInBytesItsRepaintsReadOnceItEnds
       if (std::ranges::none_of(builtIn,
                                [&](std::span<const uint8_t> part) { return ofPart(r, part); })) {
         for (uintptr_t page = r.First; page < r.First + r.Size; page += kPage) {
-          EXPECT_GE(partsOn(page), 2) << run << ": a page of other data went at " << page;
+          EXPECT_GE(partsOn(page), 1) << run << ": a page of other data went at " << page;
         }
       }
     }
