@@ -22,6 +22,24 @@ std::array<std::span<const uint8_t>, 10> BuiltInPictures() {
           assets::SplashMask2()};
 }
 
+std::vector<std::span<const uint8_t>> BuiltInParts() {
+  std::vector<std::span<const uint8_t>> parts{assets::IntroBlock()};
+  for (std::span<const uint8_t> picture : BuiltInPictures()) {
+    parts.push_back(picture);
+  }
+  for (const assets::IconDrawing& drawing : assets::IconDrawings()) {
+    parts.push_back(drawing.Rgba);
+  }
+  return parts;
+}
+
+void GiveBackBuiltInBytes() {
+  // Read-only pages of the program's file: whatever reads them again later (an icon set at a
+  // change of scale, a repaint, a splash, the model's decoding) reads them back whole. They lie
+  // one after another, so the pages where one ends and the next begins go as well.
+  platform::ReleaseRereadableParts(BuiltInParts());
+}
+
 namespace {
 
 // The built-in 16-colour icon first (the size a window manager takes when it takes one),
@@ -37,23 +55,6 @@ platform::IconSet BuiltInIcon() {
         {.Width = drawing.Size, .Height = drawing.Size, .Rgba = {}, .Lasting = drawing.Rgba});
   }
   return icons;
-}
-
-// Once the main window shows, every window made at start has been given its icons (the window
-// system keeps its own copy) and the main window has painted its pictures into its back buffer;
-// the splash's pictures wait, unread, until a splash shows. The built-in bytes' pages go back.
-// They are read-only pages of the program's file, so whatever reads them again later (an icon
-// set at a change of scale, a repaint, a splash) reads them back from the file whole.
-// They lie one after another, so the pages where one ends and the next begins go as well.
-void GiveBackBuiltInBytes() {
-  std::vector<std::span<const uint8_t>> parts;
-  for (const assets::IconDrawing& drawing : assets::IconDrawings()) {
-    parts.push_back(drawing.Rgba);
-  }
-  for (std::span<const uint8_t> picture : BuiltInPictures()) {
-    parts.push_back(picture);
-  }
-  platform::ReleaseRereadableParts(parts);
 }
 
 }  // namespace
@@ -80,6 +81,9 @@ int RunProgram() {
     Form1->OnShow = [given = false](platform::TObject* /*sender*/) mutable {
       if (!given) {
         given = true;
+        // Every window made at start has been given its icons (the window system keeps its own
+        // copy) and the main window has painted its pictures into its back buffer; the splash's
+        // pictures wait, unread, until a splash shows.
         GiveBackBuiltInBytes();
         // The hidden splash built its button's first image when it was made; it is built
         // again at its first paint, if it ever shows.

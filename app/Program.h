@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace app {
 
@@ -13,9 +14,17 @@ namespace app {
 // 1 after a start-up fault has been shown to the user.
 int RunProgram();
 
-// The built-in pictures, strips and region masks of both windows: their bytes, like the icon
-// drawings', go back to the system once the main window shows (where the system rereads such
-// pages from the program's file).
+// The built-in pictures, strips and region masks of both windows.
 std::array<std::span<const uint8_t>, 10> BuiltInPictures();
+
+// The built-in bytes read in place now and then, in the order they lie in the program: the
+// intro's block (decoded at start, and again for the model when Play plays it before the first
+// recording), the pictures (read when a window paints), the icon drawings (read when the
+// window system takes the icon).
+std::vector<std::span<const uint8_t>> BuiltInParts();
+
+// Gives the pages of the built-in parts, and the pages they share, back to the system where it
+// rereads such pages from the program's file: once the main window shows, and after each run.
+void GiveBackBuiltInBytes();
 
 }  // namespace app

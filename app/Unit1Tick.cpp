@@ -3,7 +3,6 @@
 
 #include "app/Program.h"
 #include "app/Unit1Shared.h"
-#include "assets/BuiltInAssets.h"
 #include "platform/components/Dialogs.h"
 #include "platform/services/PageRelease.h"
 
@@ -117,14 +116,13 @@ void TForm1::UpdateTickTimer() {
 
 void TForm1::GiveBackPicturesAfterRun() {
   // A run's repaints (its buttons pressed, disabled and enabled again) read the built-in
-  // pictures back from the program's file, and with them the pages around them. Idle, nothing
-  // reads them until the next press: once the last of those repaints is done, they go back.
+  // pictures back from the program's file, and with them the pages around them; the model's
+  // decoding reads the intro's block. Idle, nothing reads them until the next press: once the
+  // last of those repaints is done, they go back.
   Update();
-  for (std::span<const uint8_t> picture : BuiltInPictures()) {
-    platform::ReleaseRereadableMemory(picture.data(), picture.size());
-  }
-  std::span<const uint8_t> intro = assets::IntroBlock();
-  platform::ReleaseRereadableMemory(intro.data(), intro.size());
+  GiveBackBuiltInBytes();
+  // The streams freed their buffers at their close, and the repaints what they used.
+  platform::ReleaseFreeHeap();
 }
 
 }  // namespace app

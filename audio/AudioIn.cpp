@@ -37,6 +37,7 @@ bool TAudioIn::DeliverBuffer(uint8_t* buffer, int32_t size) {
   }
   bool result = true;
   if (OnBufferFilled) {
+    HandlerCall call(*this);
     int32_t given = size;  // a change the handler makes is not used
     result = OnBufferFilled(buffer, given);
   }

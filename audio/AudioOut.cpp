@@ -62,6 +62,7 @@ bool TAudioOut::FillBuffer(int32_t index, int32_t size) {
   }
   bool result = false;
   if (OnFillBuffer) {
+    HandlerCall call(*this);
     int32_t filled = size;
     result = OnFillBuffer(buffers_[index], filled);
     // The device reads no further than the buffer, whatever the handler claims.

@@ -79,6 +79,7 @@ bool TDeviceStream<Direction>::OpenDevice(Stream*& streamRef) {
     errorText_ = Direction::ErrorText(result);
     deviceHandle_.reset();
     DestroyNotifyWindow();
+    ReleaseBuffers();
     return false;
   }
   deviceOpen_ = true;
@@ -153,6 +154,8 @@ void TDeviceStream<Direction>::CloseDevice() {
   }
   deviceOpen_ = false;
   DestroyNotifyWindow();
+  // No device holds the buffers now: nothing stays allocated between runs.
+  ReleaseBuffers();
 }
 
 template <typename Direction>

@@ -83,9 +83,6 @@ TAudioIO::TAudioIO(TComponent* owner) : TComponent(owner) {
   waveFormat_.Channels = DefaultStereo ? 2 : 1;
   waveFormat_.SamplesPerSec = static_cast<uint32_t>(InitialFrameRate);
   UpdateFormat();
-  // A failure leaves its text in ErrorText; Start tries again.
-  AllocHeaders();
-  AllocBuffers();
 }
 
 TAudioIO::~TAudioIO() {
@@ -108,8 +105,6 @@ void TAudioIO::SetBufferSize(int32_t value) {
   }
   requestedBufferSize_ = std::max(value, MinBufferSize);
   UpdateFormat();
-  FreeBuffers();
-  AllocBuffers();
 }
 
 void TAudioIO::SetNumBuffers(int32_t value) {
@@ -192,19 +187,6 @@ bool TAudioIO::AllocBuffer(int slot) {
     return false;
   }
   bufferCapacity_[slot] = bufferSize_;
-  // Without headers (their allocation failed) there is nothing to point at the buffer.
-  if (headers_[slot] != nullptr) {
-    headers_[slot]->Data = buffers_[slot];
-  }
-  return true;
-}
-
-bool TAudioIO::AllocBuffers() {
-  for (int i = 0; i < numBuffers_; ++i) {
-    if (!AllocBuffer(i)) {
-      return false;
-    }
-  }
   return true;
 }
 
@@ -220,6 +202,7 @@ bool TAudioIO::FreeBuffers() {
 
 bool TAudioIO::EnsureBuffers() {
   if (headers_[0] == nullptr && !AllocHeaders()) {
+    FreeBuffers();
     return false;
   }
   UpdateFormat();
@@ -230,10 +213,25 @@ bool TAudioIO::EnsureBuffers() {
     ReleaseBlock(Memory(), bufferHandles_[i], buffers_[i]);
     bufferCapacity_[i] = 0;
     if (!AllocBuffer(i)) {
+      FreeHeaders();
       return false;
     }
   }
   return true;
+}
+
+void TAudioIO::ReleaseBuffers() {
+  if (handlersRunning_ > 0) {
+    return;  // the last HandlerCall to end does it
+  }
+  FreeBuffers();
+  FreeHeaders();
+}
+
+TAudioIO::HandlerCall::~HandlerCall() {
+  if (--io_.handlersRunning_ == 0 && !io_.deviceOpen_) {
+    io_.ReleaseBuffers();
+  }
 }
 
 }  // namespace audio

@@ -24,8 +24,10 @@ std::string OutputErrorText(platform::WaveResult code);
 std::string InputErrorText(platform::WaveResult code);
 
 // What both stream directions share: format, buffers and headers, state, counters, the last
-// error. Stream operations raise no exceptions: a failing one returns false and leaves its
-// message in ErrorText(). Everything runs on the GUI thread.
+// error. The buffers and headers exist only while a device is open: a start allocates them
+// (a failure is a failed start, with the allocation's text) and the close frees them. Stream
+// operations raise no exceptions: a failing one returns false and leaves its message in
+// ErrorText(). Everything runs on the GUI thread.
 class TAudioIO : public platform::TComponent {
  public:
   // The settings of a new stream.
@@ -50,7 +52,7 @@ class TAudioIO : public platform::TComponent {
   // while a device is open (a write then is ignored): a running device owns the buffers.
   // FrameRate is taken: it changes only what PositionSeconds reports until the next start.
   int32_t BufferSize() const { return bufferSize_; }
-  void SetBufferSize(int32_t value);  // below 512 becomes 512; reallocates the buffers
+  void SetBufferSize(int32_t value);  // below 512 becomes 512; the next start's buffers
   int32_t NumBuffers() const { return numBuffers_; }
   void SetNumBuffers(int32_t value);  // clamped to 2..4
   int32_t FrameRate() const { return static_cast<int32_t>(waveFormat_.SamplesPerSec); }
@@ -78,11 +80,26 @@ class TAudioIO : public platform::TComponent {
   bool InitHeaders();
   bool AllocHeaders();
   void FreeHeaders();
-  bool AllocBuffers();
   bool FreeBuffers();  // true when at least one buffer was freed
   // Before a start: headers exist and each of the NumBuffers slots has a buffer of at least
-  // BufferSize bytes.
+  // BufferSize bytes. On failure both pools are empty and ErrorText says which step failed.
   bool EnsureBuffers();
+  // Once the device is closed: frees the headers and the buffers, or, while a buffer handler
+  // runs, when the outermost one returns.
+  void ReleaseBuffers();
+
+  // Held around a call of the user's buffer handler: a handler that stops the stream keeps
+  // its buffer, and the stream its header, until the call is over.
+  class HandlerCall {
+   public:
+    explicit HandlerCall(TAudioIO& io) : io_(io) { ++io_.handlersRunning_; }
+    ~HandlerCall();
+    HandlerCall(const HandlerCall&) = delete;
+    HandlerCall& operator=(const HandlerCall&) = delete;
+
+   private:
+    TAudioIO& io_;
+  };
 
   int32_t bufferSize_ = DefaultBufferSize;
   int32_t requestedBufferSize_ = DefaultBufferSize;
@@ -106,6 +123,8 @@ class TAudioIO : public platform::TComponent {
 
  private:
   bool AllocBuffer(int slot);
+
+  int32_t handlersRunning_ = 0;
 };
 
 }  // namespace audio

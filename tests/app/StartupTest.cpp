@@ -38,6 +38,18 @@ std::vector<int16_t> DecodedIntro() {
   return samples;
 }
 
+// After the 16-colour icon, the icon set holds every built-in drawing at its size, read where
+// it is built in.
+void ExpectIconDrawingsInPlace(const platform::IconSet& icons) {
+  ASSERT_EQ(icons.size(), 1 + assets::IconDrawings().size());
+  for (size_t i = 0; i < assets::IconDrawings().size(); ++i) {
+    const assets::IconDrawing& drawing = assets::IconDrawings()[i];
+    EXPECT_EQ(icons[i + 1].Width, drawing.Size);
+    EXPECT_EQ(icons[i + 1].Pixels().data(), drawing.Rgba.data()) << drawing.Size;
+    EXPECT_EQ(icons[i + 1].Pixels().size(), drawing.Rgba.size()) << drawing.Size;
+  }
+}
+
 class StartupTest : public AppTest {
  protected:
   // Screen points of the splash's button and the main window's Off button.
@@ -64,14 +76,7 @@ TEST_F(StartupTest, WithRiravTheMainWindowComesAtOnceWithTheIntroInTheTake) {
     EXPECT_EQ(env.Window(*form)->Icons.front().Width, 32);
     // The drawings at the other sizes are read where they are built in, not copied: a size the
     // system never shows is never read.
-    const platform::IconSet& icons = env.Window(*form)->Icons;
-    ASSERT_EQ(icons.size(), 1 + assets::IconDrawings().size());
-    for (size_t i = 0; i < assets::IconDrawings().size(); ++i) {
-      const assets::IconDrawing& drawing = assets::IconDrawings()[i];
-      EXPECT_EQ(icons[i + 1].Width, drawing.Size);
-      EXPECT_EQ(icons[i + 1].Pixels().data(), drawing.Rgba.data()) << drawing.Size;
-      EXPECT_EQ(icons[i + 1].Pixels().size(), drawing.Rgba.size()) << drawing.Size;
-    }
+    ExpectIconDrawingsInPlace(env.Window(*form)->Icons);
     EXPECT_TRUE(wave.Sessions().empty());  // no intro
     EXPECT_EQ(SplashForm, nullptr);
     ASSERT_NE(Form2, nullptr);  // the hidden splash instance
@@ -93,7 +98,8 @@ TEST_F(StartupTest, WithRiravTheMainWindowComesAtOnceWithTheIntroInTheTake) {
 }
 
 // The intro area and block are read once, at start-up: their memory goes back to the system
-// once the intro is in the take. The icon drawings go back once the main window shows.
+// once the intro is in the take. The icon drawings and the pictures go back once the main
+// window shows, with the intro's block again (its pages the main picture's read may bring back).
 std::vector<std::pair<const void*, size_t>> released;
 void RecordRelease(const void* pages, size_t size) {
   released.emplace_back(pages, size);
@@ -137,14 +143,7 @@ TEST_F(StartupTest, TheIntroAndTheIconDrawingsAreGivenBackOnceUsed) {
     // Set again after the release (as at a change of scale), every size is still the built-in
     // drawing, whole: read-only pages that went come back from the program's file.
     Application->SetIcon(platform::IconSet(Application->Icon()));
-    const platform::IconSet& icons = env.Window(*form)->Icons;
-    ASSERT_EQ(icons.size(), 1 + assets::IconDrawings().size());
-    for (size_t i = 0; i < assets::IconDrawings().size(); ++i) {
-      const assets::IconDrawing& drawing = assets::IconDrawings()[i];
-      EXPECT_EQ(icons[i + 1].Width, drawing.Size);
-      EXPECT_EQ(icons[i + 1].Pixels().data(), drawing.Rgba.data()) << drawing.Size;
-      EXPECT_EQ(icons[i + 1].Pixels().size(), drawing.Rgba.size()) << drawing.Size;
-    }
+    ExpectIconDrawingsInPlace(env.Window(*form)->Icons);
     // The hidden splash keeps no button image it has never drawn; shown, it builds it to paint.
     skin::TButtonGlyph& splashGlyph = Form2->CoolButton1->ButtonGlyph();
     EXPECT_EQ(splashGlyph.SharedList(), nullptr);
@@ -162,15 +161,15 @@ TEST_F(StartupTest, TheIntroAndTheIconDrawingsAreGivenBackOnceUsed) {
     return first >= start && first + pages.second <= start + size &&
            pages.second + 2 * kPage > size;  // every whole page inside
   };
-  // The intro area and block, once each; the icon drawings and the pictures of two pages or
-  // more once each (a smaller one may hold no whole page); besides, only the pages the
-  // drawings and pictures share where one ends and the next begins.
+  // The intro area once and its block twice (into the take, then at the show); the icon
+  // drawings and the pictures of two pages or more once each (a smaller one may hold no whole
+  // page); besides, only the pages these parts share where one ends and the next begins.
   auto count = [&](const void* data, size_t size) {
     return std::count_if(released.begin(), released.end(),
                          [&](const auto& pages) { return within(pages, data, size); });
   };
   EXPECT_EQ(count(IntroArea, sizeof IntroArea), 1);
-  EXPECT_EQ(count(assets::IntroBlock().data(), assets::IntroBlock().size()), 1);
+  EXPECT_EQ(count(assets::IntroBlock().data(), assets::IntroBlock().size()), 2);
   std::vector<std::span<const uint8_t>> builtIn;
   for (const assets::IconDrawing& drawing : assets::IconDrawings()) {
     builtIn.push_back(drawing.Rgba);
@@ -189,6 +188,7 @@ TEST_F(StartupTest, TheIntroAndTheIconDrawingsAreGivenBackOnceUsed) {
     given += static_cast<size_t>(once);
   }
   std::vector<std::span<const uint8_t>> laidOut = builtIn;
+  laidOut.push_back(assets::IntroBlock());
   std::ranges::sort(laidOut, {}, [](std::span<const uint8_t> part) { return part.data(); });
   auto partsOn = [&](uintptr_t page) {
     return std::ranges::count_if(laidOut, [page](std::span<const uint8_t> part) {
@@ -215,7 +215,7 @@ TEST_F(StartupTest, TheIntroAndTheIconDrawingsAreGivenBackOnceUsed) {
       EXPECT_GE(partsOn(page), 1) << "a page of other data went at " << page;
     }
   }
-  EXPECT_EQ(released.size(), 2 + given + shared);
+  EXPECT_EQ(released.size(), 3 + given + shared);
   // Where two of two pages or more meet on a page, that page went.
   auto went = [&](uintptr_t page) {
     return std::ranges::any_of(released, [page](const auto& pages) {

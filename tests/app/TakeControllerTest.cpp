@@ -2,12 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
 #include "app/Normality.h"
 #include "app/Program.h"
+#include "assets/BuiltInAssets.h"
+#include "platform/backend/headless/ScriptedGlobalMemory.h"
 #include "platform/services/PageRelease.h"
 #include "tests/app/AppFixture.h"
 
@@ -393,39 +397,90 @@ const platform::PixelBuffer* shownNow = nullptr;
 void RecordRelease(const void* pages, size_t size) {
   releases.push_back({reinterpret_cast<uintptr_t>(pages), size, *shownNow});
 }
+// The free heap given back: how many page releases came before it, and what the streams held.
+struct HeapRelease {
+  size_t PagesBefore;
+  bool StreamsClosed;
+  size_t StreamBlocks;
+};
+std::vector<HeapRelease> heapReleases;
+const platform::headless::ScriptedGlobalMemory* streamMemory = nullptr;
+void RecordHeapRelease() {
+  heapReleases.push_back(
+      {.PagesBefore = releases.size(),
+       .StreamsClosed = !Form1->AudioIn1->DeviceOpen() && !Form1->AudioOut1->DeviceOpen(),
+       .StreamBlocks = streamMemory->LiveBlocks()});
+}
 
 TEST_F(TakeControllerTest, ARunGivesBackTheBuiltInBytesItsRepaintsReadOnceItEnds) {
   constexpr size_t kPage = 4096;
   releases.clear();
+  heapReleases.clear();
   shownNow = &env.Window(*form)->Shown;
+  platform::headless::ScriptedGlobalMemory memory;  // the streams' buffers and headers
+  streamMemory = &memory;
   std::optional<platform::ServicesScope> releaser(
-      platform::Services{.Releaser = &RecordRelease, .PageSize = kPage, .RereadsBuiltIn = true});
-  // Each run: the built-in pictures of two pages or more and the intro's block, once each,
-  // when the window already shows how the run left it.
+      platform::Services{.Memory = &memory,
+                         .Releaser = &RecordRelease,
+                         .PageSize = kPage,
+                         .RereadsBuiltIn = true,
+                         .FreeHeap = &RecordHeapRelease});
+  // The built-in parts a run's repaints and the model's decoding may read, and those that lie
+  // among them.
+  std::vector<std::span<const uint8_t>> builtIn{assets::IntroBlock()};
+  for (std::span<const uint8_t> picture : BuiltInPictures()) {
+    builtIn.push_back(picture);
+  }
+  for (const assets::IconDrawing& drawing : assets::IconDrawings()) {
+    builtIn.push_back(drawing.Rgba);
+  }
+  auto ofPart = [&](const Release& r, std::span<const uint8_t> bytes) {
+    auto start = reinterpret_cast<uintptr_t>(bytes.data());
+    return r.First >= start && r.First + r.Size <= start + bytes.size() &&
+           r.Size + 2 * kPage > bytes.size();  // every whole page inside
+  };
+  auto partsOn = [&](uintptr_t page) {
+    return std::ranges::count_if(builtIn, [page](std::span<const uint8_t> part) {
+      auto start = reinterpret_cast<uintptr_t>(part.data());
+      return page < start + part.size() && page + kPage > start;
+    });
+  };
+  // Each run: the built-in parts of two pages or more once each (a smaller one may hold no
+  // whole page), and besides only pages where one ends and the next begins; when the window
+  // already shows how the run left it. Then the free heap, once, with the streams closed and their
+  // buffers gone.
   auto expectGivenBack = [&](const char* run) {
-    const auto pictures = BuiltInPictures();
-    std::vector<std::span<const uint8_t>> builtIn(pictures.begin(), pictures.end());
-    builtIn.push_back(assets::IntroBlock());
     for (std::span<const uint8_t> bytes : builtIn) {
-      auto start = reinterpret_cast<uintptr_t>(bytes.data());
-      auto once = std::count_if(releases.begin(), releases.end(), [&](const Release& r) {
-        return r.First >= start && r.First + r.Size <= start + bytes.size() &&
-               r.Size + 2 * kPage > bytes.size();
-      });
+      auto once =
+          std::ranges::count_if(releases, [&](const Release& r) { return ofPart(r, bytes); });
       EXPECT_EQ(once, bytes.size() >= 2 * kPage ? 1 : once) << run << " " << bytes.size();
       EXPECT_LE(once, 1) << run;
     }
+    for (const Release& r : releases) {
+      if (std::ranges::none_of(builtIn,
+                               [&](std::span<const uint8_t> part) { return ofPart(r, part); })) {
+        for (uintptr_t page = r.First; page < r.First + r.Size; page += kPage) {
+          EXPECT_GE(partsOn(page), 1) << run << ": a page of other data went at " << page;
+        }
+      }
+    }
+    ASSERT_EQ(heapReleases.size(), 1u) << run;
+    EXPECT_EQ(heapReleases[0].PagesBefore, releases.size()) << run;
+    EXPECT_TRUE(heapReleases[0].StreamsClosed) << run;
+    EXPECT_EQ(heapReleases[0].StreamBlocks, 0u) << run;
     Dispatch();
     for (const Release& r : releases) {
       EXPECT_EQ(r.Shown, env.Window(*form)->Shown) << run << ": a repaint came after";
     }
     releases.clear();
+    heapReleases.clear();
   };
 
   Click(form->RecButton);
   Capture(Ramp(100, 3));
   Tick();
   EXPECT_TRUE(releases.empty());  // not while it runs
+  EXPECT_TRUE(heapReleases.empty());
   Capture(Ramp(200, 3));
   form->TimeLimit = 0.0;  // the tick ends it, as at the limit
   Tick();
@@ -434,17 +489,20 @@ TEST_F(TakeControllerTest, ARunGivesBackTheBuiltInBytesItsRepaintsReadOnceItEnds
   expectGivenBack("recording");
   Tick();
   EXPECT_TRUE(releases.empty());  // idle: nothing more
+  EXPECT_TRUE(heapReleases.empty());
 
   Click(form->PlayButton);
   PlayOne();
   Tick();
   EXPECT_TRUE(releases.empty());
+  EXPECT_TRUE(heapReleases.empty());
   PlayOne();
   Tick();  // the tick ends it after the recorded buffers
   ASSERT_FALSE(form->Playing);
   expectGivenBack("playback");
   releaser.reset();
   shownNow = nullptr;
+  streamMemory = nullptr;
 }
 
 TEST_F(TakeControllerTest, FeedsStayInsideTheTake) {

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -12,10 +13,12 @@ namespace audio::testing {
 namespace {
 
 using namespace platform;
+using platform::headless::ScriptedWaveSystem;
 
 // Opens the base's internals to the tests.
 class ProbeIO : public TAudioIO {
  public:
+  using TAudioIO::EnsureBuffers;
   using TAudioIO::FreeBuffers;
   using TAudioIO::TAudioIO;
   uint8_t* Buffer(int slot) const { return buffers_[slot]; }
@@ -38,14 +41,110 @@ TEST_F(AudioIOTest, NewStreamHasTheInitialSettings) {
   EXPECT_EQ(io->WaveFormat().BlockAlign, 2);
   EXPECT_EQ(io->WaveFormat().AvgBytesPerSec, 44100u);
   EXPECT_EQ(io->WaveFormat().ExtraSize, 0);
-  // Four headers and four buffers, each header pointing at its buffer.
-  EXPECT_EQ(memory.LiveBlocks(), 8u);
-  for (int i = 0; i < 4; ++i) {
-    ASSERT_NE(io->Header(i), nullptr);
-    EXPECT_EQ(io->Header(i)->Data, io->Buffer(i));
-  }
+  // No device, no buffers: a start allocates them.
+  EXPECT_EQ(memory.LiveBlocks(), 0u);
+  EXPECT_EQ(io->Header(0), nullptr);
+  EXPECT_EQ(io->Buffer(0), nullptr);
   EXPECT_EQ(owner.ComponentCount(), 1);
 }
+
+// A stream of either direction with a handler that takes (fills) every buffer, and what the
+// tests do with it.
+struct AnyStream {
+  TAudioIO* io = nullptr;
+  bool capture = false;
+  std::function<bool()> start;
+  std::function<double()> position;
+
+  ScriptedWaveSession* Session(ScriptedWaveSystem& wave) const {
+    return capture ? wave.LastIn() : wave.LastOut();
+  }
+  // Plays or records the oldest queued buffer whole.
+  bool MoveOne(ScriptedWaveSystem& wave, size_t bytes) const {
+    ScriptedWaveSession& session = *Session(wave);
+    return capture ? session.FillNext(Bytes(bytes, 5)) : session.CompleteNext();
+  }
+};
+
+AnyStream MakeStream(TComponent& owner, bool capture) {
+  AnyStream stream;
+  stream.capture = capture;
+  if (capture) {
+    auto* in = new TAudioIn(&owner);
+    in->OnBufferFilled = [](void*, int32_t&) { return true; };
+    stream.io = in;
+    stream.start = [in]() mutable { return in->Start(in); };
+    stream.position = [in] { return in->PositionSeconds(); };
+  } else {
+    auto* out = new TAudioOut(&owner);
+    out->OnFillBuffer = [](void* buffer, int32_t& size) {
+      std::memset(buffer, 0, static_cast<size_t>(size));
+      return true;
+    };
+    stream.io = out;
+    stream.start = [out]() mutable { return out->Start(out); };
+    stream.position = [out] { return out->PositionSeconds(); };
+  }
+  return stream;
+}
+
+std::string DirectionName(const ::testing::TestParamInfo<bool>& param) {
+  return param.param ? "Capture" : "Playback";
+}
+
+// The buffers and headers exist while a device is open, however it closes: each start
+// allocates them whole, at the size set then, and nothing stays allocated between runs.
+class BuffersWhileOpen : public ScriptedFixture, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(BuffersWhileOpen, EachStartAllocatesThemAndEveryCloseFreesThem) {
+  AnyStream stream = MakeStream(owner, GetParam());
+  TAudioIO& io = *stream.io;
+  struct CloseWay {
+    const char* name;
+    std::function<void()> close;
+  };
+  const CloseWay ways[] = {
+      {"stop", [&] { io.StopImmediately(); }},
+      {"drain",
+       [&] {
+         io.StopWhenDrained();
+         while (stream.MoveOne(wave, static_cast<size_t>(io.BufferSize()))) {
+           Dispatch();
+         }
+       }},
+      {"loss",
+       [&] {
+         stream.Session(wave)->Lose();
+         Dispatch();
+       }},
+  };
+  int32_t size = 1024;
+  for (const CloseWay& way : ways) {
+    size *= 2;  // each run's buffers larger than the last one's
+    io.SetBufferSize(size);
+    EXPECT_EQ(memory.LiveBlocks(), 0u) << way.name;
+    ASSERT_TRUE(stream.start()) << way.name << ": " << io.ErrorText();
+    EXPECT_EQ(memory.LiveBlocks(), 8u) << way.name;
+    for (const WAVEHDR* header : stream.Session(wave)->Queue()) {
+      EXPECT_EQ(header->BufferLength, static_cast<uint32_t>(size)) << way.name;
+    }
+    // Whole buffers: the device writes (reads) every byte of one, which ASan checks.
+    ASSERT_TRUE(stream.MoveOne(wave, static_cast<size_t>(size))) << way.name;
+    Dispatch();
+    way.close();
+    EXPECT_FALSE(io.DeviceOpen()) << way.name;
+    EXPECT_EQ(memory.LiveBlocks(), 0u) << way.name;
+  }
+  // A start that fails once the device is open frees them as well.
+  wave.Fail(GetParam(), WaveCall::Prepare, waveerr::NoMemory, 2);
+  EXPECT_FALSE(stream.start());
+  EXPECT_EQ(memory.LiveBlocks(), 0u);
+  wave.Fail(GetParam(), WaveCall::Open, waveerr::Allocated);
+  EXPECT_FALSE(stream.start());
+  EXPECT_EQ(memory.LiveBlocks(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Directions, BuffersWhileOpen, ::testing::Bool(), DirectionName);
 
 struct BufferSizeCase {
   uint16_t bits;
@@ -117,25 +216,10 @@ class SettingsWhileOpen : public ScriptedFixture, public ::testing::WithParamInt
 
 TEST_P(SettingsWhileOpen, OnlyFrameRateIsTaken) {
   const bool capture = GetParam();
-  TAudioIO* io = nullptr;
-  std::function<bool()> start;
-  std::function<double()> position;
-  if (capture) {
-    auto* in = new TAudioIn(&owner);
-    in->OnBufferFilled = [](void*, int32_t&) { return true; };
-    io = in;
-    start = [in]() mutable { return in->Start(in); };
-    position = [in] { return in->PositionSeconds(); };
-  } else {
-    auto* out = new TAudioOut(&owner);
-    out->OnFillBuffer = [](void* buffer, int32_t& size) {
-      std::memset(buffer, 0, static_cast<size_t>(size));
-      return true;
-    };
-    io = out;
-    start = [out]() mutable { return out->Start(out); };
-    position = [out] { return out->PositionSeconds(); };
-  }
+  AnyStream stream = MakeStream(owner, capture);
+  TAudioIO* io = stream.io;
+  const std::function<bool()>& start = stream.start;
+  const std::function<double()>& position = stream.position;
   ASSERT_TRUE(start()) << io->ErrorText();
   ScriptedWaveSession* session = capture ? wave.LastIn() : wave.LastOut();
   session->SetPosition(22050);
@@ -162,9 +246,7 @@ TEST_P(SettingsWhileOpen, OnlyFrameRateIsTaken) {
   EXPECT_EQ((capture ? wave.LastIn() : wave.LastOut())->Format().SamplesPerSec, 11025u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Directions, SettingsWhileOpen, ::testing::Bool(), [](const auto& param) {
-  return std::string(param.param ? "Capture" : "Playback");
-});
+INSTANTIATE_TEST_SUITE_P(Directions, SettingsWhileOpen, ::testing::Bool(), DirectionName);
 
 // Each direction's notifier answers its own open and close notifications, with itself as the
 // sender, and leaves the other direction's alone.
@@ -222,6 +304,8 @@ TEST_F(AudioIOTest, EachNotifierAnswersItsOwnDirectionOnly) {
 
 TEST_F(AudioIOTest, FreeBuffersReportsWhetherItFreedAnything) {
   auto* io = new ProbeIO(&owner);
+  EXPECT_FALSE(io->FreeBuffers());
+  ASSERT_TRUE(io->EnsureBuffers());
   EXPECT_TRUE(io->FreeBuffers());
   EXPECT_EQ(memory.LiveBlocks(), 4u);  // the headers stay
   EXPECT_FALSE(io->FreeBuffers());
@@ -230,64 +314,79 @@ TEST_F(AudioIOTest, FreeBuffersReportsWhetherItFreedAnything) {
 
 TEST_F(AudioIOTest, DestructionFreesBothPools) {
   {
-    TAudioIO io(&owner);
+    ProbeIO io(&owner);
     io.SetBufferSize(1024);
+    ASSERT_TRUE(io.EnsureBuffers());
     EXPECT_EQ(memory.LiveBlocks(), 8u);
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_NE(io.Header(i), nullptr);
+      EXPECT_NE(io.Buffer(i), nullptr);
+    }
   }
   EXPECT_EQ(memory.LiveBlocks(), 0u);
 }
 
-// Allocation failures at construction: the failing pool is empty afterwards, the other one
-// untouched, and the text tells which step failed.
+// Allocation failures at a start: the start fails with the text of the step that failed,
+// before any device is opened, and leaves both pools empty; the next start succeeds.
 struct AllocFailureCase {
   const char* name;
   bool lock;  // fail the lock step rather than the allocation
   int nth;    // counted over both pools: headers are made first (1..4), then buffers (5..8)
   const char* text;
-  size_t headerBlocks;
-  size_t bufferBlocks;
 };
 
 class AllocFailureTest : public ScriptedFixture,
-                         public ::testing::WithParamInterface<AllocFailureCase> {};
+                         public ::testing::WithParamInterface<std::tuple<AllocFailureCase, bool>> {
+};
 
-TEST_P(AllocFailureTest, LeavesTheFailingPoolEmpty) {
-  const AllocFailureCase& c = GetParam();
+TEST_P(AllocFailureTest, FailsTheStartAndLeavesNothingAllocated) {
+  const auto& [c, capture] = GetParam();
+  AnyStream stream = MakeStream(owner, capture);
   if (c.lock) {
     memory.FailLock(c.nth);
   } else {
     memory.FailAlloc(c.nth);
   }
-  auto* io = new ProbeIO(&owner);
-  EXPECT_EQ(io->ErrorText(), c.text);
-  size_t headers = 0;
-  size_t buffers = 0;
-  for (int i = 0; i < 4; ++i) {
-    headers += io->Header(i) != nullptr;
-    buffers += io->Buffer(i) != nullptr;
+  EXPECT_FALSE(stream.start());
+  EXPECT_EQ(stream.io->ErrorText(), c.text);
+  EXPECT_FALSE(stream.io->DeviceOpen());
+  EXPECT_TRUE(wave.Calls().empty());
+  EXPECT_EQ(memory.LiveBlocks(), 0u);
+  ASSERT_TRUE(stream.start()) << stream.io->ErrorText();
+  ASSERT_EQ(stream.Session(wave)->Queue().size(), 4u);
+  for (const WAVEHDR* header : stream.Session(wave)->Queue()) {
+    EXPECT_NE(header->Data, nullptr);
+    EXPECT_EQ(header->BufferLength, 8192u);
   }
-  EXPECT_EQ(headers, c.headerBlocks);
-  EXPECT_EQ(buffers, c.bufferBlocks);
-  EXPECT_EQ(memory.LiveBlocks(), c.headerBlocks + c.bufferBlocks);
+  EXPECT_EQ(memory.LiveBlocks(), 8u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AllocFailureTest,
-    ::testing::Values(
-        AllocFailureCase{"FirstHeader", false, 1, "Error allocating wave header memory", 0, 4},
-        AllocFailureCase{"ThirdHeader", false, 3, "Error allocating wave header memory", 0, 4},
-        AllocFailureCase{"HeaderLock", true, 2, "Could not lock header memory for recording", 0, 4},
-        AllocFailureCase{"SecondBuffer", false, 6, "Error allocating wave buffer memory", 4, 0},
-        AllocFailureCase{"BufferLock", true, 8, "Error Locking wave buffer memory", 4, 0}),
-    [](const auto& param) { return std::string(param.param.name); });
+    ::testing::Combine(
+        ::testing::Values(
+            AllocFailureCase{"FirstHeader", false, 1, "Error allocating wave header memory"},
+            AllocFailureCase{"ThirdHeader", false, 3, "Error allocating wave header memory"},
+            AllocFailureCase{"HeaderLock", true, 2, "Could not lock header memory for recording"},
+            AllocFailureCase{"SecondBuffer", false, 6, "Error allocating wave buffer memory"},
+            AllocFailureCase{"BufferLock", true, 8, "Error Locking wave buffer memory"}),
+        ::testing::Bool()),
+    [](const auto& param) {
+      return std::string(std::get<0>(param.param).name) +
+             (std::get<1>(param.param) ? "Capture" : "Playback");
+    });
 
-TEST_F(AudioIOTest, BufferSizeWriteThatFailsToAllocateLeavesNoBuffers) {
-  auto* io = new ProbeIO(&owner);
-  memory.FailAlloc(3);
-  io->SetBufferSize(4096);
-  EXPECT_EQ(io->ErrorText(), "Error allocating wave buffer memory");
-  EXPECT_EQ(memory.LiveBlocks(), 4u);
-  EXPECT_FALSE(io->FreeBuffers());
+TEST_F(AudioIOTest, BufferSizeIsAllocatedAtTheNextStart) {
+  AnyStream stream = MakeStream(owner, false);
+  stream.io->SetBufferSize(4096);
+  EXPECT_EQ(stream.io->ErrorText(), "");
+  EXPECT_EQ(memory.LiveBlocks(), 0u);
+  memory.FailAlloc(7);  // the third buffer
+  EXPECT_FALSE(stream.start());
+  EXPECT_EQ(stream.io->ErrorText(), "Error allocating wave buffer memory");
+  EXPECT_EQ(memory.LiveBlocks(), 0u);
+  ASSERT_TRUE(stream.start()) << stream.io->ErrorText();
+  EXPECT_EQ(wave.LastOut()->Queue().front()->BufferLength, 4096u);
 }
 
 TEST_F(AudioIOTest, ErrorTextsCarryTheDetailAndFitTheTextBuffer) {

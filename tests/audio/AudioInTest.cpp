@@ -127,6 +127,26 @@ TEST_F(AudioInTest, DecliningEveryBufferDrainsAndCloses) {
   EXPECT_FALSE(Session().IsOpen());
 }
 
+TEST_F(AudioInTest, HandlerThatStopsTheStreamKeepsItsBufferToTheEndOfTheCall) {
+  size_t liveInside = 0;
+  std::vector<uint8_t> readAfterStop;
+  in->OnBufferFilled = [&](void* buffer, int32_t& size) {
+    in->StopImmediately();
+    liveInside = memory.LiveBlocks();
+    auto* bytes = static_cast<uint8_t*>(buffer);
+    readAfterStop.assign(bytes, bytes + size);
+    return true;
+  };
+  ASSERT_TRUE(in->Start(in));
+  ASSERT_TRUE(RecordOne(9));
+  EXPECT_EQ(liveInside, 8u);
+  EXPECT_EQ(readAfterStop, Bytes(8192, 9));
+  EXPECT_FALSE(in->DeviceOpen());
+  EXPECT_EQ(memory.LiveBlocks(), 0u);
+  Dispatch();  // what the reset gave back goes nowhere
+  EXPECT_EQ(in->DoneCount(), 1);
+}
+
 struct StartFailure {
   const char* name;
   WaveCall call;

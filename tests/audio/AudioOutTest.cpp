@@ -386,20 +386,19 @@ TEST_F(AudioOutTest, StartFailsWithTheAllocationTextWhenABufferCannotBeHad) {
   out->SetNumBuffers(2);
   out->SetBufferSize(2048);
   out->SetNumBuffers(4);
-  memory.FailAlloc(2);  // slot 3
+  memory.FailAlloc(8);  // the four headers, then the buffer of slot 3
   EXPECT_FALSE(out->Start(out));
   EXPECT_EQ(out->ErrorText(), "Error allocating wave buffer memory");
   EXPECT_TRUE(wave.Calls().empty());
-  EXPECT_EQ(memory.LiveBlocks(), 4u);  // the buffer pool is empty again, the headers stay
+  EXPECT_EQ(memory.LiveBlocks(), 0u);  // both pools are empty again
   EXPECT_TRUE(out->Start(out));
 }
 
-TEST_F(AudioOutTest, StreamWhoseHeadersFailedAtConstructionGetsThemAtStart) {
+TEST_F(AudioOutTest, StreamWhoseHeadersFailedAtAStartGetsThemAtTheNext) {
   memory.FailAlloc(1);
-  auto* late = new TAudioOut(&owner);
-  EXPECT_EQ(late->ErrorText(), "Error allocating wave header memory");
-  late->OnFillBuffer = std::ref(feed);
-  EXPECT_TRUE(late->Start(late)) << late->ErrorText();
+  EXPECT_FALSE(out->Start(out));
+  EXPECT_EQ(out->ErrorText(), "Error allocating wave header memory");
+  EXPECT_TRUE(out->Start(out)) << out->ErrorText();
   EXPECT_EQ(Session().Queue().size(), 4u);
   EXPECT_EQ(Session().Queue()[0]->Data, feed.calls[0].Buffer);
 }
@@ -429,10 +428,17 @@ TEST_F(AudioOutTest, DestroyingARunningStreamClosesTheDevice) {
 }
 
 TEST_F(AudioOutTest, FeedThatStopsTheStreamFromInsideIsSafe) {
+  // The feed keeps its buffer to the end of the call, the stream frees it afterwards.
   int calls = 0;
-  out->OnFillBuffer = [&](void*, int32_t&) {
+  size_t liveInside = 0;
+  auto stopAndWrite = [&](void* buffer, int32_t& size) {
+    out->StopImmediately();
+    liveInside = memory.LiveBlocks();
+    std::memset(buffer, 1, static_cast<size_t>(size));
+  };
+  out->OnFillBuffer = [&](void* buffer, int32_t& size) {
     if (++calls == 6) {
-      out->StopImmediately();
+      stopAndWrite(buffer, size);
     }
     return true;
   };
@@ -441,13 +447,18 @@ TEST_F(AudioOutTest, FeedThatStopsTheStreamFromInsideIsSafe) {
   ASSERT_TRUE(PlayOne());
   EXPECT_FALSE(out->Streaming());
   EXPECT_FALSE(Session().IsOpen());
+  EXPECT_EQ(liveInside, 8u);
+  EXPECT_EQ(memory.LiveBlocks(), 0u);
   calls = 0;
-  out->OnFillBuffer = [&](void*, int32_t&) {
-    out->StopImmediately();
+  liveInside = 0;
+  out->OnFillBuffer = [&](void* buffer, int32_t& size) {
+    stopAndWrite(buffer, size);
     return true;
   };
   EXPECT_FALSE(out->Start(out));
   EXPECT_FALSE(Session().IsOpen());
+  EXPECT_EQ(liveInside, 8u);
+  EXPECT_EQ(memory.LiveBlocks(), 0u);
 }
 
 }  // namespace
