@@ -20,12 +20,12 @@ size_t TImageList::Checked(int index) const {
 }
 
 TImageList::Entry TImageList::MakeEntry(const TBitmap* image) const {
+  if (image == nullptr) {
+    return Entry{};  // blank: nothing to hold until an image replaces it
+  }
   Entry entry;
   entry.Pixels = PixelBuffer(width_, height_);
   entry.Mask.assign(static_cast<size_t>(width_) * height_, 0);
-  if (image == nullptr) {
-    return entry;
-  }
   int w = std::min(width_, image->Width());
   int h = std::min(height_, image->Height());
   for (int y = 0; y < h; ++y) {
@@ -96,7 +96,13 @@ void TImageList::Clear() {
 
 TImageList::Entry TImageList::Resolved(const Entry& entry, bool pad) const {
   if (entry.BuiltIn.empty()) {
-    return entry;
+    if (!pad || !entry.Pixels.IsEmpty()) {
+      return entry;
+    }
+    Entry blank;
+    blank.Pixels = PixelBuffer(width_, height_);
+    blank.Mask.assign(static_cast<size_t>(width_) * height_, 0);
+    return blank;
   }
   // The bytes were checked when read into the image's bitmap, so this gives its pixels.
   std::optional<PixelBuffer> decoded = DecodeBmpArea(entry.BuiltIn, entry.Area);

@@ -43,11 +43,13 @@ class TImageList : public TComponent {
   // reference decoded now).
   PixelBuffer Image(int index) const { return Resolved(images_.at(Checked(index))).Pixels; }
   std::vector<uint8_t> Mask(int index) const { return Resolved(images_.at(Checked(index))).Mask; }
-  // False for an image kept as a reference to built-in bytes.
-  bool HoldsPixels(int index) const { return images_.at(Checked(index)).BuiltIn.empty(); }
+  // Whether the list keeps pixels of its own for image `index`: not for a blank image, nor for
+  // one kept as a reference to built-in bytes.
+  bool HoldsPixels(int index) const { return !images_.at(Checked(index)).Pixels.IsEmpty(); }
 
  private:
   struct Entry {
+    // Both empty for a blank image (all transparent).
     PixelBuffer Pixels;
     std::vector<uint8_t> Mask;
     // An image kept as a reference: the built-in BMP bytes, the area of their picture it
@@ -59,7 +61,7 @@ class TImageList : public TComponent {
   size_t Checked(int index) const;
   Entry MakeEntry(const TBitmap* image) const;
   // The entry with its pixels and mask: itself, or a reference decoded at its area's size
-  // (full size: pad) with the mask its key gives.
+  // with the mask its key gives; with `pad`, at the list's size (a blank one too).
   Entry Resolved(const Entry& entry, bool pad = true) const;
 
   int width_ = 16;

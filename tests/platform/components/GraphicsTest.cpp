@@ -646,6 +646,9 @@ TEST(ImageListTest, MasksFromAKeyColourAndDrawingThroughThem) {
   int blank = list.Add(nullptr, nullptr);
   list.Draw(target.Canvas(), 0, 0, blank);
   EXPECT_EQ(target.Pixel(0, 0), clRed);
+  EXPECT_FALSE(list.HoldsPixels(blank));  // nothing to hold until an image replaces it
+  EXPECT_EQ(list.Image(blank), PixelBuffer(2, 2));
+  EXPECT_EQ(list.Mask(blank), (std::vector<uint8_t>{0, 0, 0, 0}));
   TBitmap big(5, 5);
   big.Canvas()->SetPixel(1, 1, clFuchsia);
   big.Canvas()->SetPixel(0, 4, clYellow);  // its key, outside the list's size
