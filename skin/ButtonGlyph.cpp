@@ -101,10 +101,10 @@ int TButtonGlyph::StateImage(TVisualState look) {
   }
   {
     TBitmap image;
-    image.SetPalette(strip_->Palette());
     const int left = StripImage(look) * imageWidth;
-    // Only this image's part of the strip is decoded.
-    image.SetPixels(strip_->Part(TRect{left, 0, left + imageWidth, imageHeight}));
+    // Only this image's part of the strip; a strip of built-in bytes gives a reference to
+    // them, which the list keeps instead of pixels.
+    image.AssignPart(*strip_, TRect{left, 0, left + imageWidth, imageHeight});
     const platform::TColor key =
         strip_->TransparentMode() == platform::tmFixed ? maskColor_ : platform::clDefault;
     stateIndex_[look] = sharedList_->StoreMasked(image, key);

@@ -38,11 +38,20 @@ void TBitmap::PixelsChanged() {
   Changed();
 }
 
+PixelBuffer TBitmap::DecodeSource(const TRect& area) const {
+  if (!sourceIsPart_ && area == Bounds(0, 0, storedWidth_, storedHeight_)) {
+    std::optional<DecodedBmp> decoded = DecodeBmp(source_);
+    return decoded ? std::move(decoded->Pixels) : PixelBuffer();
+  }
+  std::optional<PixelBuffer> pixels =
+      DecodeBmpArea(source_, area.Offset(sourceOrigin_.X, sourceOrigin_.Y));
+  return pixels ? std::move(*pixels) : PixelBuffer();
+}
+
 const PixelBuffer& TBitmap::Decoded() const {
   if (!decoded_) {
     // The bytes were checked when read, so this gives the pixels.
-    std::optional<DecodedBmp> decoded = DecodeBmp(source_);
-    pixels_ = decoded ? std::move(decoded->Pixels) : PixelBuffer();
+    pixels_ = DecodeSource(Bounds(0, 0, storedWidth_, storedHeight_));
     decoded_ = true;
     if (ownedSource_) {
       // A copy of the bytes would only double the pixels' cost.
@@ -66,6 +75,8 @@ void TBitmap::DropSource() {
 void TBitmap::ClearSource() {
   source_ = {};
   ownedSource_.reset();
+  sourceOrigin_ = {0, 0};
+  sourceIsPart_ = false;
   decoded_ = true;
 }
 
@@ -100,8 +111,7 @@ PixelBuffer TBitmap::Part(const TRect& area) const {
     return PixelBuffer();
   }
   if (!decoded_) {
-    std::optional<PixelBuffer> pixels = DecodeBmpArea(source_, part);
-    return pixels ? std::move(*pixels) : PixelBuffer();
+    return DecodeSource(part);
   }
   PixelBuffer pixels(part.Width(), part.Height());
   pixels.CopyFrom(pixels_, part, 0, 0, pixels.BoundsRect());
@@ -163,6 +173,13 @@ TCanvas* TBitmap::Canvas() {
 }
 
 TColor TBitmap::Pixel(int x, int y) const {
+  if (BuiltInPending()) {
+    if (!Bounds(0, 0, Width(), Height()).Contains(x, y)) {
+      return clNone;
+    }
+    std::optional<uint32_t> pixel = ReadBmpPixel(source_, sourceOrigin_.X + x, sourceOrigin_.Y + y);
+    return pixel ? static_cast<TColor>(*pixel) : clNone;
+  }
   const PixelBuffer& pixels = Decoded();
   if (!pixels.Contains(x, y)) {
     return clNone;
@@ -174,6 +191,33 @@ void TBitmap::SetPixels(PixelBuffer pixels) {
   ClearSource();
   pixels_ = std::move(pixels);
   Changed();
+}
+
+void TBitmap::AssignPart(const TBitmap& source, const TRect& area) {
+  const TRect part = Intersect(area, TRect{0, 0, source.Width(), source.Height()});
+  if (&source != this && !part.IsEmpty() && !source.source_.empty() && !source.ownedSource_) {
+    source_ = source.source_;
+    ownedSource_.reset();
+    sourceOrigin_ = {source.sourceOrigin_.X + part.Left, source.sourceOrigin_.Y + part.Top};
+    sourceIsPart_ = true;
+    decoded_ = false;
+    storedWidth_ = part.Width();
+    storedHeight_ = part.Height();
+    pixels_ = PixelBuffer();
+  } else {
+    PixelBuffer pixels = source.Part(part);
+    ClearSource();
+    pixels_ = std::move(pixels);
+  }
+  palette_ = source.palette_;
+  Changed();
+}
+
+std::optional<TBitmap::BuiltInArea> TBitmap::BuiltInPixels() const {
+  if (source_.empty() || ownedSource_) {
+    return std::nullopt;
+  }
+  return BuiltInArea{source_, Bounds(sourceOrigin_.X, sourceOrigin_.Y, Width(), Height())};
 }
 
 void TBitmap::SetPalette(std::vector<TColor> palette) {
@@ -192,7 +236,8 @@ TColor TBitmap::TransparentColor() const {
     return clWhite;
   }
   if (!decoded_) {
-    std::optional<uint32_t> corner = ReadBmpPixel(source_, 0, Height() - 1);
+    std::optional<uint32_t> corner =
+        ReadBmpPixel(source_, sourceOrigin_.X, sourceOrigin_.Y + Height() - 1);
     return corner ? static_cast<TColor>(*corner) : clNone;
   }
   return Pixel(0, Height() - 1);
@@ -233,6 +278,8 @@ void TBitmap::Assign(const TBitmap* source) {
     // needs to.
     source_ = source->source_;
     ownedSource_ = source->ownedSource_;
+    sourceOrigin_ = source->sourceOrigin_;
+    sourceIsPart_ = source->sourceIsPart_;
     if (!source_.empty()) {
       decoded_ = false;
       storedWidth_ = source->Width();

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -41,7 +42,9 @@ class TBitmap : public TGraphic {
 
   // The canvas on the bitmap's pixels; drawing on it fires OnChange.
   TCanvas* Canvas();
-  TColor Pixel(int x, int y) const;  // clNone outside
+  // clNone outside. Built-in bytes still waiting to be decoded give the one pixel and stay
+  // waiting.
+  TColor Pixel(int x, int y) const;
   const PixelBuffer& Pixels() const { return Decoded(); }
   // A copy of the pixels of `area` (clipped to the bitmap); bytes still waiting to be decoded
   // are decoded for that part only and stay waiting.
@@ -50,6 +53,19 @@ class TBitmap : public TGraphic {
   bool PixelsDecoded() const { return decoded_; }
   // Replaces all pixels at once (a new size included) and fires OnChange.
   void SetPixels(PixelBuffer pixels);
+  // Becomes `area` of `source` (clipped to it) with the source's palette; its own transparency
+  // stays. Fires OnChange. Built-in bytes the source's pixels still equal are shared, and the
+  // part waits undecoded like a picture read from them.
+  void AssignPart(const TBitmap& source, const TRect& area);
+
+  // Built-in bytes and the area of their picture that this bitmap's pixels equal.
+  struct BuiltInArea {
+    std::span<const uint8_t> Bytes;
+    TRect Area;
+  };
+  // The bytes and area while the pixels are still those of built-in bytes (decoded or not);
+  // nothing for any other bitmap.
+  std::optional<BuiltInArea> BuiltInPixels() const;
 
   // Palette entries as plain colours; empty for a bitmap read without one.
   const std::vector<TColor>& Palette() const { return palette_; }
@@ -85,6 +101,8 @@ class TBitmap : public TGraphic {
   friend class TBitmapCanvas;
   void PixelsChanged();
   const PixelBuffer& Decoded() const;
+  // The pixels of `area` (inside the bitmap) decoded from source_.
+  PixelBuffer DecodeSource(const TRect& area) const;
   bool BuiltInPending() const { return !decoded_ && !ownedSource_; }
   void DrawPixels(TCanvas& canvas, int x, int y, const PixelBuffer& pixels) const;
   PixelBuffer& Surface();
@@ -98,6 +116,9 @@ class TBitmap : public TGraphic {
   // Holds source_ for bytes that were copied; shared by copies of the bitmap.
   mutable std::shared_ptr<const std::vector<uint8_t>> ownedSource_;
   mutable bool decoded_ = true;  // false while source_ waits to be decoded
+  // Where the bitmap's top-left pixel lies in the picture of source_ (a part of it, or all).
+  TPoint sourceOrigin_{0, 0};
+  bool sourceIsPart_ = false;  // source_'s picture is larger than the bitmap
   int storedWidth_ = 0;
   int storedHeight_ = 0;
   mutable PixelBuffer pixels_;

@@ -1,6 +1,9 @@
 #include "platform/components/ImgList.h"
 
+#include <algorithm>
 #include <stdexcept>
+
+#include "platform/services/BmpCodec.h"
 
 namespace platform {
 
@@ -17,11 +20,12 @@ size_t TImageList::Checked(int index) const {
 }
 
 TImageList::Entry TImageList::MakeEntry(const TBitmap* image) const {
-  Entry entry{PixelBuffer(width_, height_),
-              std::vector<uint8_t>(static_cast<size_t>(width_) * height_, 0)};
   if (image == nullptr) {
-    return entry;
+    return Entry{};  // blank: nothing to hold until an image replaces it
   }
+  Entry entry;
+  entry.Pixels = PixelBuffer(width_, height_);
+  entry.Mask.assign(static_cast<size_t>(width_) * height_, 0);
   int w = std::min(width_, image->Width());
   int h = std::min(height_, image->Height());
   for (int y = 0; y < h; ++y) {
@@ -52,8 +56,17 @@ int TImageList::Add(const TBitmap* image, const TBitmap* mask) {
 
 void TImageList::ReplaceMasked(int index, const TBitmap& image, TColor maskColor) {
   size_t i = Checked(index);
-  Entry entry = MakeEntry(&image);
   TColor key = maskColor == clDefault ? image.Pixel(0, image.Height() - 1) : maskColor;
+  if (std::optional<TBitmap::BuiltInArea> builtIn = image.BuiltInPixels()) {
+    Entry entry;
+    entry.BuiltIn = builtIn->Bytes;
+    entry.Area = Bounds(builtIn->Area.Left, builtIn->Area.Top, std::min(width_, image.Width()),
+                        std::min(height_, image.Height()));
+    entry.Key = static_cast<uint32_t>(ColorToRGB(key));
+    images_[i] = std::move(entry);
+    return;
+  }
+  Entry entry = MakeEntry(&image);
   if (!image.Empty()) {
     auto keyValue = static_cast<uint32_t>(ColorToRGB(key));
     for (size_t p = 0; p < entry.Mask.size(); ++p) {
@@ -81,11 +94,49 @@ void TImageList::Clear() {
   images_.clear();
 }
 
+TImageList::Entry TImageList::Resolved(const Entry& entry, bool pad) const {
+  if (entry.BuiltIn.empty()) {
+    if (!pad || !entry.Pixels.IsEmpty()) {
+      return entry;
+    }
+    Entry blank;
+    blank.Pixels = PixelBuffer(width_, height_);
+    blank.Mask.assign(static_cast<size_t>(width_) * height_, 0);
+    return blank;
+  }
+  // The bytes were checked when read into the image's bitmap, so this gives its pixels.
+  std::optional<PixelBuffer> decoded = DecodeBmpArea(entry.BuiltIn, entry.Area);
+  PixelBuffer area = decoded ? std::move(*decoded) : PixelBuffer();
+  const int w = pad ? width_ : area.Width();
+  const int h = pad ? height_ : area.Height();
+  Entry resolved;
+  resolved.Mask.assign(static_cast<size_t>(w) * h, 0);
+  for (int py = 0; py < std::min(h, area.Height()); ++py) {
+    for (int px = 0; px < std::min(w, area.Width()); ++px) {
+      resolved.Mask[static_cast<size_t>(py) * w + px] = area.At(px, py) != entry.Key ? 1 : 0;
+    }
+  }
+  if (pad) {
+    resolved.Pixels = PixelBuffer(w, h);
+    resolved.Pixels.CopyFrom(area, area.BoundsRect(), 0, 0, resolved.Pixels.BoundsRect());
+  } else {
+    resolved.Pixels = std::move(area);
+  }
+  return resolved;
+}
+
 void TImageList::Draw(TCanvas* canvas, int x, int y, int index) {
   const Entry& entry = images_.at(Checked(index));
-  if (canvas != nullptr) {
-    canvas->DrawPixels(x, y, entry.Pixels, &entry.Mask);
+  if (canvas == nullptr) {
+    return;
   }
+  if (entry.BuiltIn.empty()) {
+    canvas->DrawPixels(x, y, entry.Pixels, &entry.Mask);
+    return;
+  }
+  // Only the image's own area: beyond it the mask leaves the canvas as it is anyway.
+  const Entry resolved = Resolved(entry, false);
+  canvas->DrawPixels(x, y, resolved.Pixels, &resolved.Mask);
 }
 
 }  // namespace platform

@@ -166,6 +166,51 @@ INSTANTIATE_TEST_SUITE_P(Counts, LookRule, ::testing::Values(
     LookCase{4, vsDown, 2, -1},    LookCase{4, vsHot, 3, -1}));
 // clang-format on
 
+// The program's strips are built-in bytes: their images are references the list decodes when
+// it draws, and each look shows what the same strip read from a file shows, in every count.
+TEST_F(ButtonGlyphTest, ImagesOfABuiltInStripHoldNoPixelsAndShowWhatReadBytesShow) {
+  // The strip image each look shows (up, disabled, down, hot) for 1 to 4 images.
+  constexpr int kShows[4][4] = {{0, 0, 0, 0}, {0, 1, 0, 0}, {0, 1, 2, 0}, {0, 1, 2, 3}};
+  for (int count = 1; count <= 4; ++count) {
+    SCOPED_TRACE(count);
+    static std::vector<std::vector<uint8_t>> strips;  // built-in bytes outlive their bitmaps
+    strips.push_back(test::MakeStrip(5, 4, count));
+    TButtonGlyph fromBytes;
+    TButtonGlyph builtIn;
+    fromBytes.Strip()->LoadFromBytes(strips.back());
+    ASSERT_TRUE(builtIn.Strip()->LoadFromBuiltIn(strips.back()));
+    fromBytes.SetNumGlyphs(static_cast<TNumGlyphs>(count));
+    builtIn.SetNumGlyphs(static_cast<TNumGlyphs>(count));
+    for (TVisualState look : {vsUp, vsDisabled, vsDown, vsHot}) {
+      SCOPED_TRACE(int(look));
+      const int slot = builtIn.StateImage(look);
+      const int readSlot = fromBytes.StateImage(look);
+      ASSERT_NE(slot, -1);
+      EXPECT_FALSE(builtIn.SharedList()->HoldsPixels(slot));
+      EXPECT_EQ(builtIn.SharedList()->Image(slot), fromBytes.SharedList()->Image(readSlot));
+      EXPECT_EQ(builtIn.SharedList()->Mask(slot), fromBytes.SharedList()->Mask(readSlot));
+      TBitmap a(9, 7);
+      TBitmap b(9, 7);
+      builtIn.Draw(*a.Canvas(), TRect{1, 1, 8, 6}, "", blGlyphLeft, -1, 4, look);
+      fromBytes.Draw(*b.Canvas(), TRect{1, 1, 8, 6}, "", blGlyphLeft, -1, 4, look);
+      EXPECT_EQ(a.Pixels(), b.Pixels());
+      EXPECT_EQ(a.Pixel(2, 1), kLookColor[kShows[count - 1][look]]);
+    }
+    EXPECT_FALSE(builtIn.Strip()->PixelsDecoded());
+  }
+  // Damaged built-in bytes give an empty strip that builds and draws nothing.
+  static std::vector<uint8_t> damaged = test::MakeStrip(5, 4);
+  damaged.resize(damaged.size() - 3);
+  TButtonGlyph glyph;
+  EXPECT_FALSE(glyph.Strip()->LoadFromBuiltIn(damaged));
+  EXPECT_TRUE(glyph.Strip()->Empty());
+  EXPECT_EQ(glyph.StateImage(vsUp), -1);
+  EXPECT_EQ(glyph.SharedList(), nullptr);
+  TBitmap paper(6, 6);
+  glyph.Draw(*paper.Canvas(), TRect{0, 0, 6, 6}, "", blGlyphLeft, -1, 4, vsUp);
+  EXPECT_EQ(paper.Pixels(), TBitmap(6, 6).Pixels());
+}
+
 TEST_F(ButtonGlyphTest, RemainderColumnsAreNeverShown) {
   // 10 columns in 4 images: each image is 2 wide; columns 8 and 9 belong to none.
   std::vector<TColor> palette;

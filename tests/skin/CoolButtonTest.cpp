@@ -293,6 +293,32 @@ TEST_F(CoolButtonTest, PointerOverTheImageMakesItHotUntilSomethingElseChangesThe
   EXPECT_EQ(window.Shown(b, 2, 1), kLookColor[vsHot]);
 }
 
+// The program's strips are built-in bytes: the pointer test reads single pixels of them, and
+// every look shows from them, without the strip being decoded and kept.
+TEST_F(CoolButtonTest, ABuiltInStripServesThePointerTestAndEveryLookUndecoded) {
+  static const std::vector<uint8_t> strip =
+      test::MakeStrip(SkinWindow::kImageWidth, SkinWindow::kImageHeight);
+  TCoolButton* b = window.AddButton(10, 10);
+  ASSERT_TRUE(b->Glyph()->LoadFromBuiltIn(strip));
+  Process();
+  EXPECT_EQ(window.Shown(b, 2, 1), kLookColor[vsUp]);
+  MoveTo(At(b, 2, 1));
+  EXPECT_EQ(window.Shown(b, 2, 1), kLookColor[vsHot]);
+  Press(At(b, 2, 1));
+  EXPECT_EQ(window.Shown(b, 2, 1), kLookColor[vsDown]);
+  Release(At(b, 2, 1));
+  // The images of these looks are built by now: the moves alone read the strip.
+  MoveTo(At(b, 2, 5));  // the key colour: off the image
+  EXPECT_FALSE(b->MouseOnImage());
+  MoveTo(At(b, 3, 2));
+  EXPECT_TRUE(b->MouseOnImage());
+  EXPECT_FALSE(b->Glyph()->PixelsDecoded());
+  b->SetEnabled(false);
+  EXPECT_EQ(window.Shown(b, 2, 1), kLookColor[vsDisabled]);
+  EXPECT_EQ(window.Shown(b, 2, 5), kSurface);  // the key row lets the surface through
+  EXPECT_FALSE(b->Glyph()->PixelsDecoded());
+}
+
 TEST_F(CoolButtonTest, APressOnTheKeyColourStillPresses) {
   TCoolButton* b = window.AddButton(10, 10);
   Click(At(b, 2, 5));

@@ -43,7 +43,11 @@ class SkinOnX11 : public test::SkinX11Fixture {
 // A window with buttons in each look: the four looks side by side, as a glyph alone, with a
 // caption beside the glyph, and with a caption under it. The screenshot is kept when
 // ORLENVO_SKIN_SCREENSHOT names a file.
-TEST_F(SkinOnX11, ButtonsShowEachLook) {
+// The strips read from a file's bytes, or built-in bytes as the program's are (whose images
+// are decoded each time they are drawn).
+class SkinLooksOnX11 : public SkinOnX11, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SkinLooksOnX11, ButtonsShowEachLook) {
   constexpr int kImageW = 20;
   constexpr int kImageH = 14;
   constexpr int kColumn = 72;
@@ -63,6 +67,7 @@ TEST_F(SkinOnX11, ButtonsShowEachLook) {
   auto* face = new TCoolForm(form);
   face->SetParent(form);
   face->Picture()->LoadFromBytes(test::MakePlain(kWindowW, kWindowH, test::kSurface));
+  static const std::vector<uint8_t> strip = test::MakeStrip(kImageW, kImageH);
   std::vector<std::pair<TCoolButton*, TVisualState>> buttons;
   for (const Row& row : rows) {
     for (int look = 0; look < 4; ++look) {
@@ -71,7 +76,11 @@ TEST_F(SkinOnX11, ButtonsShowEachLook) {
       b->SetBounds(8 + look * kColumn, row.Top, row.Width, row.Height);
       b->SetCaption(row.Caption);
       b->SetLayout(row.Layout);
-      b->Glyph()->LoadFromBytes(test::MakeStrip(kImageW, kImageH));
+      if (GetParam()) {
+        ASSERT_TRUE(b->Glyph()->LoadFromBuiltIn(strip));
+      } else {
+        b->Glyph()->LoadFromBytes(strip);
+      }
       buttons.emplace_back(b, static_cast<TVisualState>(look));
     }
   }
@@ -114,6 +123,9 @@ TEST_F(SkinOnX11, ButtonsShowEachLook) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Strips, SkinLooksOnX11, ::testing::Bool(),
+                         [](const auto& param) { return param.param ? "BuiltIn" : "Read"; });
 
 }  // namespace
 }  // namespace skin

@@ -6,6 +6,7 @@
 #include "platform/components/ImgList.h"
 #include "platform/services/BmpCodec.h"
 #include "platform/services/FontEngine.h"
+#include "tests/support/Bmp8.h"
 #include "tests/support/LittleEndian.h"
 
 namespace platform {
@@ -256,6 +257,136 @@ TEST(BitmapTest, OnePixelReadFromTheBytesIsTheDecodedOne) {
   ASSERT_TRUE(bitmap.LoadFromBytes(EightBitBmp()));
   EXPECT_EQ(bitmap.TransparentColor(), clBlack);
   EXPECT_FALSE(bitmap.PixelsDecoded());
+
+  // Any pixel of built-in bytes comes from them the same way, and the picture keeps waiting.
+  static const std::vector<uint8_t> builtIn = EightBitBmp();
+  const PixelBuffer pixels = DecodeBmp(builtIn)->Pixels;
+  TBitmap waiting;
+  ASSERT_TRUE(waiting.LoadFromBuiltIn(builtIn));
+  for (int y = -1; y <= 2; ++y) {
+    for (int x = -1; x <= 3; ++x) {
+      const TColor expected = pixels.Contains(x, y) ? static_cast<TColor>(pixels.At(x, y)) : clNone;
+      EXPECT_EQ(waiting.Pixel(x, y), expected) << x << "," << y;
+    }
+  }
+  EXPECT_FALSE(waiting.PixelsDecoded());
+}
+
+// A 6 x 4 picture of 8 bits per pixel, every pixel its own colour but the bottom-left one's
+// (palette entry 0), which also shows at (4, 1) and (2, 3).
+std::vector<uint8_t> DistinctBmp() {
+  std::vector<TColor> palette;
+  for (int i = 0; i < 24; ++i) {
+    palette.push_back(RGB(static_cast<uint8_t>(10 * i), static_cast<uint8_t>(200 - 5 * i), 77));
+  }
+  return test_support::MakeBmp8(6, 4, palette, [](int x, int y) {
+    const bool corner = (x == 0 && y == 3) || (x == 4 && y == 1) || (x == 2 && y == 3);
+    return static_cast<uint8_t>(corner ? 0 : 1 + y * 6 + x);
+  });
+}
+
+// A part of built-in bytes is a picture of its own that waits undecoded as the whole does; a
+// part of anything else is a copy of those pixels.
+TEST(BitmapTest, APartOfBuiltInBytesWaitsUndecodedAndShowsThatPartOnly) {
+  static const std::vector<uint8_t> builtIn = DistinctBmp();
+  const PixelBuffer whole = DecodeBmp(builtIn)->Pixels;
+  const auto partOf = [&](const TRect& r) {
+    PixelBuffer p(r.Width(), r.Height());
+    p.CopyFrom(whole, r, 0, 0, p.BoundsRect());
+    return p;
+  };
+  struct Case {
+    const char* name;
+    TRect area;
+    TRect expected;
+  };
+  const Case cases[] = {
+      {"inner", Rect(1, 1, 4, 3), Rect(1, 1, 4, 3)},
+      {"right columns", Rect(4, 0, 6, 4), Rect(4, 0, 6, 4)},
+      {"clipped", Rect(4, 2, 9, 9), Rect(4, 2, 6, 4)},
+      {"whole", Rect(0, 0, 6, 4), Rect(0, 0, 6, 4)},
+  };
+  for (const Case& c : cases) {
+    TBitmap strip;
+    ASSERT_TRUE(strip.LoadFromBuiltIn(builtIn));
+    TBitmap part;
+    part.SetTransparentColor(clRed);  // its own transparency stays
+    int changes = 0;
+    part.OnChange = [&](TObject*) { ++changes; };
+    part.AssignPart(strip, c.area);
+    EXPECT_EQ(changes, 1) << c.name;
+    EXPECT_FALSE(part.PixelsDecoded()) << c.name;
+    EXPECT_EQ(part.Width(), c.expected.Width()) << c.name;
+    EXPECT_EQ(part.Height(), c.expected.Height()) << c.name;
+    EXPECT_EQ(part.Palette(), strip.Palette()) << c.name;
+    EXPECT_EQ(part.TransparentColor(), clRed) << c.name;
+    part.SetTransparentMode(tmAuto);
+    EXPECT_EQ(part.TransparentColor(),
+              static_cast<TColor>(whole.At(c.expected.Left, c.expected.Bottom - 1)))
+        << c.name;
+    EXPECT_EQ(part.Pixel(1, 0), static_cast<TColor>(whole.At(c.expected.Left + 1, c.expected.Top)))
+        << c.name;
+    EXPECT_EQ(part.Pixel(c.expected.Width(), 0), clNone) << c.name;
+    EXPECT_EQ(part.Part(Rect(0, 0, 1, 1)), partOf(Bounds(c.expected.Left, c.expected.Top, 1, 1)))
+        << c.name;
+    std::optional<TBitmap::BuiltInArea> source = part.BuiltInPixels();
+    ASSERT_TRUE(source.has_value()) << c.name;
+    EXPECT_EQ(source->Bytes.data(), builtIn.data()) << c.name;
+    EXPECT_EQ(source->Area, c.expected) << c.name;
+    EXPECT_FALSE(part.PixelsDecoded()) << c.name;
+    EXPECT_FALSE(strip.PixelsDecoded()) << c.name;
+    // Decoded, it is that part; Dormant lets the pixels go again, and a copy stays the part.
+    EXPECT_EQ(part.Pixels(), partOf(c.expected)) << c.name;
+    part.Dormant();
+    EXPECT_FALSE(part.PixelsDecoded()) << c.name;
+    TBitmap copy;
+    copy.Assign(&part);
+    EXPECT_FALSE(copy.PixelsDecoded()) << c.name;
+    EXPECT_EQ(copy.Pixels(), partOf(c.expected)) << c.name;
+    // A part of a part lies where both offsets put it.
+    TBitmap inner;
+    inner.AssignPart(part, Rect(1, 1, 2, 2));
+    ASSERT_TRUE(inner.BuiltInPixels().has_value()) << c.name;
+    EXPECT_EQ(inner.BuiltInPixels()->Area, Bounds(c.expected.Left + 1, c.expected.Top + 1, 1, 1))
+        << c.name;
+    EXPECT_EQ(inner.Pixels(), partOf(Bounds(c.expected.Left + 1, c.expected.Top + 1, 1, 1)))
+        << c.name;
+  }
+
+  // Read bytes, pixels changed since, or pixels set: the part is a copy of what shows.
+  struct Other {
+    const char* name;
+    std::function<void(TBitmap&)> make;
+    TColor atOrigin;
+  };
+  const Other others[] = {
+      {"read bytes", [](TBitmap& b) { ASSERT_TRUE(b.LoadFromBytes(DistinctBmp())); },
+       static_cast<TColor>(whole.At(1, 1))},
+      {"drawn on",
+       [](TBitmap& b) {
+         ASSERT_TRUE(b.LoadFromBuiltIn(builtIn));
+         b.Canvas()->SetPixel(1, 1, clYellow);
+       },
+       clYellow},
+      {"set", [&](TBitmap& b) { b.SetPixels(whole); }, static_cast<TColor>(whole.At(1, 1))},
+  };
+  for (const Other& o : others) {
+    TBitmap source;
+    o.make(source);
+    TBitmap part;
+    part.AssignPart(source, Rect(1, 1, 4, 3));
+    EXPECT_TRUE(part.PixelsDecoded()) << o.name;
+    EXPECT_FALSE(part.BuiltInPixels().has_value()) << o.name;
+    EXPECT_EQ(part.Pixel(0, 0), o.atOrigin) << o.name;
+    EXPECT_EQ(part.Width(), 3) << o.name;
+  }
+  // An area outside the picture gives an empty bitmap.
+  TBitmap strip;
+  ASSERT_TRUE(strip.LoadFromBuiltIn(builtIn));
+  TBitmap none(2, 2);
+  none.AssignPart(strip, Rect(6, 0, 8, 4));
+  EXPECT_TRUE(none.Empty());
+  EXPECT_FALSE(none.BuiltInPixels().has_value());
 }
 
 TEST(BitmapTest, PartsOfAPictureComeFromItsBytesWithoutDecodingTheRest) {
@@ -515,6 +646,9 @@ TEST(ImageListTest, MasksFromAKeyColourAndDrawingThroughThem) {
   int blank = list.Add(nullptr, nullptr);
   list.Draw(target.Canvas(), 0, 0, blank);
   EXPECT_EQ(target.Pixel(0, 0), clRed);
+  EXPECT_FALSE(list.HoldsPixels(blank));  // nothing to hold until an image replaces it
+  EXPECT_EQ(list.Image(blank), PixelBuffer(2, 2));
+  EXPECT_EQ(list.Mask(blank), (std::vector<uint8_t>{0, 0, 0, 0}));
   TBitmap big(5, 5);
   big.Canvas()->SetPixel(1, 1, clFuchsia);
   big.Canvas()->SetPixel(0, 4, clYellow);  // its key, outside the list's size
@@ -523,6 +657,64 @@ TEST(ImageListTest, MasksFromAKeyColourAndDrawingThroughThem) {
   EXPECT_EQ(list.Mask(blank), (std::vector<uint8_t>{1, 1, 1, 1}));
   EXPECT_THROW(list.Draw(target.Canvas(), 0, 0, 7), std::out_of_range);
   EXPECT_THROW(list.ReplaceMasked(-1, image, clDefault), std::out_of_range);
+}
+
+// An image whose pixels are built-in bytes is kept as a reference to them: it shows, masks and
+// draws exactly as the same pixels stored would, at the list's size.
+TEST(ImageListTest, AnImageOfBuiltInBytesHoldsNoPixelsAndDrawsAsItsPixelsWould) {
+  static const std::vector<uint8_t> builtIn = DistinctBmp();
+  TBitmap strip;
+  ASSERT_TRUE(strip.LoadFromBuiltIn(builtIn));
+  struct Case {
+    const char* name;
+    int listW, listH;
+    TRect area;  // of the strip
+    TColor key;
+  };
+  const TColor corner = strip.Pixel(0, 3);
+  const Case cases[] = {
+      {"whole, its own corner as key", 6, 4, Rect(0, 0, 6, 4), clDefault},
+      {"whole, a fixed key", 6, 4, Rect(0, 0, 6, 4), strip.Pixel(3, 1)},
+      {"a part, its own corner as key", 3, 3, Rect(2, 1, 5, 4), clDefault},
+      {"larger than the list: its top-left", 2, 2, Rect(1, 0, 6, 4), corner},
+      {"smaller than the list: the rest blank", 5, 5, Rect(3, 1, 6, 4), clDefault},
+  };
+  for (const Case& c : cases) {
+    TBitmap reference;
+    reference.AssignPart(strip, c.area);
+    TBitmap stored;
+    stored.SetPixels(strip.Part(c.area));
+    TImageList fromBytes(c.listW, c.listH);
+    TImageList fromPixels(c.listW, c.listH);
+    const int slot = fromBytes.AddMasked(reference, c.key);
+    fromPixels.AddMasked(stored, c.key);
+    EXPECT_FALSE(fromBytes.HoldsPixels(slot)) << c.name;
+    EXPECT_TRUE(fromPixels.HoldsPixels(slot)) << c.name;
+    EXPECT_EQ(fromBytes.Image(slot), fromPixels.Image(slot)) << c.name;
+    EXPECT_EQ(fromBytes.Mask(slot), fromPixels.Mask(slot)) << c.name;
+    // Drawn over a background, and cut by the canvas's edge.
+    for (TPoint at : {TPoint{1, 1}, TPoint{-1, 4}}) {
+      TBitmap a(7, 7);
+      TBitmap b(7, 7);
+      fromBytes.Draw(a.Canvas(), at.X, at.Y, slot);
+      fromPixels.Draw(b.Canvas(), at.X, at.Y, slot);
+      EXPECT_EQ(a.Pixels(), b.Pixels()) << c.name;
+      EXPECT_NE(a.Pixels(), TBitmap(7, 7).Pixels()) << c.name;
+    }
+    EXPECT_FALSE(strip.PixelsDecoded()) << c.name;
+    EXPECT_FALSE(reference.PixelsDecoded()) << c.name;
+  }
+  // The reference does not depend on the bitmap it came from.
+  TImageList list(3, 3);
+  {
+    TBitmap part;
+    part.AssignPart(strip, Rect(2, 1, 5, 4));
+    list.AddMasked(part, clDefault);
+  }
+  TBitmap target(3, 3);
+  list.Draw(target.Canvas(), 0, 0, 0);
+  EXPECT_EQ(target.Pixel(0, 0), strip.Pixel(2, 1));
+  EXPECT_EQ(target.Pixel(0, 2), clWhite);  // the part's own corner colour is its key
 }
 
 }  // namespace
