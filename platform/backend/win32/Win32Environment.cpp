@@ -53,7 +53,9 @@ Win32Environment::Win32Environment(Parts parts) {
                     .Fonts = fonts_.get(),
                     .Memory = &memory_,
                     .Releaser = &ReleasePages,
-                    .PageSize = SystemPageSize()};
+                    .PageSize = SystemPageSize(),
+                    .ZeroedAlloc = &AllocZeroedPages,
+                    .ZeroedFree = &FreeZeroedPages};
   if (parts == WholeRun) {
     wave_ = std::make_unique<Win32WaveSystem>();
     soundFiles_ = std::make_unique<Win32SoundReader>();

@@ -6,6 +6,7 @@
 #include "platform/backend/win32/Win32Api.h"
 #include "platform/backend/win32/Win32SystemMemory.h"
 #include "platform/services/PageRelease.h"
+#include "platform/services/ZeroedBlock.h"
 // The working set, from kernel32 (K32GetProcessMemoryInfo).
 #include <psapi.h>
 
@@ -46,6 +47,33 @@ TEST(Win32SystemMemoryTest, GivenBackPagesLeaveTheWorkingSetAndTheirNeighboursKe
   ReleaseUnusedMemory(area, sizeof area);
   EXPECT_EQ(std::count(std::begin(area), std::end(area), uint8_t{0xAB}),
             static_cast<std::ptrdiff_t>(sizeof area));
+}
+
+// A zeroed block costs the working set only what is written of it, reads zeros throughout, and
+// leaves the address space when freed.
+TEST(Win32SystemMemoryTest, ZeroedBlocksCostOnlyTheirWrittenPagesAndGoWhenFreed) {
+  constexpr size_t kBytes = 64u << 20;
+  SystemMemoryScope scope;
+  const size_t before = WorkingSet();
+  ZeroedBlock block(kBytes);
+  ASSERT_TRUE(block);
+  ASSERT_EQ(block.Size(), kBytes);
+  const size_t allocated = WorkingSet();
+  EXPECT_LT(allocated, before + (4u << 20)) << before << " bytes before, " << allocated << " after";
+  auto* bytes = static_cast<uint8_t*>(block.Data());
+  std::fill(bytes, bytes + kBytes / 2, uint8_t{0xCD});
+  const size_t written = WorkingSet();
+  EXPECT_GT(written, allocated + kBytes / 2 - (4u << 20))
+      << allocated << " bytes before, " << written << " after";
+  EXPECT_TRUE(std::all_of(bytes + kBytes / 2, bytes + kBytes, [](uint8_t b) { return b == 0; }));
+  block.Reset();
+  MEMORY_BASIC_INFORMATION info{};
+  ASSERT_NE(VirtualQuery(bytes, &info, sizeof info), 0u);
+  EXPECT_EQ(info.State, static_cast<DWORD>(MEM_FREE));
+  // More than the address space holds is refused: an empty block.
+  ZeroedBlock huge(size_t{1} << 62);
+  EXPECT_FALSE(huge);
+  EXPECT_EQ(huge.Size(), 0u);
 }
 
 }  // namespace
