@@ -54,6 +54,7 @@ Win32Environment::Win32Environment(Parts parts) {
                     .Memory = &memory_,
                     .Releaser = &ReleasePages,
                     .PageSize = SystemPageSize(),
+                    .RereadsBuiltIn = kRereadsBuiltIn,
                     .ZeroedAlloc = &AllocZeroedPages,
                     .ZeroedFree = &FreeZeroedPages};
   if (parts == WholeRun) {

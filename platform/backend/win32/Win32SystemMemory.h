@@ -12,6 +12,10 @@ namespace platform::win32 {
 void ReleasePages(const void* pages, size_t size);
 // The system's page size.
 size_t SystemPageSize();
+// Built-in read-only pages given back come back from the program's file when read again: the
+// image's sections lie on pages of its file (orlenvo.exe is linked so), which the system maps
+// and reads again rather than copying them into memory of the process's own.
+inline constexpr bool kRereadsBuiltIn = true;
 // Zeroed blocks as the system gives fresh pages: committed, untouched, so a block costs only
 // what its holder writes (the process heap would zero all of it at once).
 void* AllocZeroedPages(size_t bytes);
@@ -24,6 +28,7 @@ class SystemMemoryScope {
   SystemMemoryScope()
       : scope_({.Releaser = &ReleasePages,
                 .PageSize = SystemPageSize(),
+                .RereadsBuiltIn = kRereadsBuiltIn,
                 .ZeroedAlloc = &AllocZeroedPages,
                 .ZeroedFree = &FreeZeroedPages}) {}
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 
 #include "platform/backend/win32/Win32Api.h"
@@ -47,6 +48,45 @@ TEST(Win32SystemMemoryTest, GivenBackPagesLeaveTheWorkingSetAndTheirNeighboursKe
   ReleaseUnusedMemory(area, sizeof area);
   EXPECT_EQ(std::count(std::begin(area), std::end(area), uint8_t{0xAB}),
             static_cast<std::ptrdiff_t>(sizeof area));
+}
+
+// Built-in read-only bytes, as the program's pictures are: in the image's read-only data, which
+// this test's file holds page by page as orlenvo.exe's does.
+constexpr size_t kBuiltInBytes = 256u << 10;
+constexpr uint8_t PatternByte(size_t at) {
+  return static_cast<uint8_t>((at / 4096) * 31 + (at % 4096) * 7 + 1);
+}
+constexpr std::array<uint8_t, kBuiltInBytes> Pattern() {
+  std::array<uint8_t, kBuiltInBytes> bytes{};
+  for (size_t page = 0; page < kBuiltInBytes / 4096; ++page) {
+    for (size_t i = 0; i < 4096; ++i) {
+      bytes[page * 4096 + i] = PatternByte(page * 4096 + i);
+    }
+  }
+  return bytes;
+}
+alignas(4096) constexpr std::array<uint8_t, kBuiltInBytes> builtIn = Pattern();
+
+// Read as memory, never as the constant the compiler knows.
+size_t Mismatches(const volatile uint8_t* bytes) {
+  size_t count = 0;
+  for (size_t at = 0; at < kBuiltInBytes; ++at) {
+    count += bytes[at] != PatternByte(at) ? 1 : 0;
+  }
+  return count;
+}
+
+TEST(Win32SystemMemoryTest, GivenBackBuiltInPagesLeaveTheWorkingSetAndReadBackWhole) {
+  ASSERT_EQ(Mismatches(builtIn.data()), 0u);  // every page read in
+  const size_t before = WorkingSet();
+  {
+    SystemMemoryScope scope;
+    ReleaseRereadableMemory(builtIn.data(), kBuiltInBytes);
+  }
+  const size_t after = WorkingSet();
+  EXPECT_LT(after + (kBuiltInBytes * 3 / 4), before)
+      << before << " bytes before, " << after << " after";
+  EXPECT_EQ(Mismatches(builtIn.data()), 0u);
 }
 
 // A zeroed block costs the working set only what is written of it, reads zeros throughout, and
