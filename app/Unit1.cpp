@@ -64,12 +64,11 @@ void TForm1::FormCreate(TObject* /*Sender*/) {
   TakeSize = 600000;
   SetLeft(platform::Screen->Width() - 166);
   SetTop(platform::Screen->Height() - 196);
-  takeStorage_.reset(
-      static_cast<int16_t*>(std::calloc(static_cast<size_t>(TakeSize / 2), sizeof(int16_t))));
+  takeStorage_ = platform::ZeroedBlock(static_cast<size_t>(TakeSize / 2) * sizeof(int16_t));
   if (!takeStorage_) {
     throw std::bad_alloc();
   }
-  TakeBuffer = takeStorage_.get();
+  TakeBuffer = static_cast<int16_t*>(takeStorage_.Data());
   takeWrittenEnd_ = TakeBuffer;
   TimeLimit = 10.0;
   TraceScale = 175.0;
@@ -169,7 +168,7 @@ void TForm1::FormClose(TObject* /*Sender*/, platform::TCloseAction& /*Action*/) 
     FeedStopped = true;
     AudioOut1->StopImmediately();
   }
-  takeStorage_.reset();
+  takeStorage_.Reset();
   TakeBuffer = nullptr;
   takeWrittenEnd_ = nullptr;
   ScanPtr = InPtr = RecordPtr = PlayPtr = OutPtr = nullptr;

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
-#include <memory>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -18,6 +16,7 @@
 #include "platform/components/Forms.h"
 #include "platform/components/Timer.h"
 #include "platform/services/PixelBuffer.h"
+#include "platform/services/ZeroedBlock.h"
 #include "skin/CoolButton.h"
 #include "skin/CoolForm.h"
 
@@ -152,11 +151,8 @@ class TForm1 : public platform::TForm {
   // Ctrl+S: the take as Play plays it, kept as a file.
   void KeepTheTake();
 
-  // Zeroed by the allocator: pages the take has not used yet cost no memory.
-  struct FreeTake {
-    void operator()(int16_t* take) const { std::free(take); }
-  };
-  std::unique_ptr<int16_t[], FreeTake> takeStorage_;
+  // Zeroed by the system: pages the take has not used yet cost no memory.
+  platform::ZeroedBlock takeStorage_;
   int16_t* takeWrittenEnd_ = nullptr;  // past it, the take is as allocated: zeros
   ModelPhrase model_;                  // empty: the built-in intro, not decoded again yet
   bool takeIsModel_ = true;

@@ -37,6 +37,9 @@ ServicesScope::ServicesScope(const Services& services) : services_(services) {
     SetMemoryReleaser(services.Releaser, services.PageSize, services.RereadsBuiltIn,
                       services.FreeHeap);
   }
+  if (services.ZeroedAlloc != nullptr) {
+    SetZeroedPages(services.ZeroedAlloc, services.ZeroedFree);
+  }
   if (services.SoundFiles != nullptr) {
     SetSoundFileReader(services.SoundFiles);
   }
@@ -57,6 +60,9 @@ ServicesScope::~ServicesScope() {
   }
   if (services_.SoundFiles != nullptr) {
     SetSoundFileReader(nullptr);
+  }
+  if (services_.ZeroedAlloc != nullptr) {
+    SetZeroedPages(nullptr, nullptr);
   }
   if (services_.Releaser != nullptr) {
     SetMemoryReleaser(nullptr, 0);

@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "platform/services/PageRelease.h"
+#include "platform/services/ZeroedBlock.h"
 
 namespace platform {
 
@@ -16,8 +17,8 @@ class WaveSystem;
 class WindowSystem;
 
 // The system services of a run. None is owned; a null one is left as it is (the default
-// stands: no loop, no windows, box fonts, no sound system, the heap, no page releaser, no
-// sound-file reader, no user folders, no file system).
+// stands: no loop, no windows, box fonts, no sound system, the heap, no page releaser, zeroed
+// blocks from the C heap, no sound-file reader, no user folders, no file system).
 struct Services {
   EventLoop* Loop = nullptr;
   WindowSystem* Windows = nullptr;
@@ -30,6 +31,9 @@ struct Services {
   bool RereadsBuiltIn = false;
   // Gives the heap's free memory back, with Releaser (null: kept).
   FreeHeapReleaser FreeHeap = nullptr;
+  // Zeroed blocks from the system's own fresh pages (both or neither).
+  ZeroedAllocator ZeroedAlloc = nullptr;
+  ZeroedFreer ZeroedFree = nullptr;
   SoundFileReader* SoundFiles = nullptr;
   UserFolders* Folders = nullptr;
   FileSystem* Files = nullptr;

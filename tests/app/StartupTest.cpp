@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <new>
 #include <optional>
 #include <span>
 #include <string>
@@ -423,6 +424,18 @@ TEST_F(StartupTest, ADamagedIntroIsAStartUpFaultShownToTheUser) {
   ASSERT_EQ(Boxes().size(), 1u);
   EXPECT_EQ(Boxes()[0].Text, "Orlenvo cannot start: its built-in intro sound is damaged.");
   EXPECT_EQ(Application->MainForm(), nullptr);
+  EXPECT_TRUE(wave.Sessions().empty());
+}
+
+// No memory for the take: start-up ends with the allocation's fault, no window left and no
+// sound started.
+TEST_F(StartupTest, NoMemoryForTheTakeEndsTheStartWithNoWindowAndNoSound) {
+  SetArgs({"orlenvo"});
+  platform::ServicesScope refusing(
+      {.ZeroedAlloc = [](size_t) -> void* { return nullptr; }, .ZeroedFree = [](void*, size_t) {}});
+  EXPECT_THROW(Application->CreateForm(Form1), std::bad_alloc);
+  EXPECT_EQ(Screen->FormCount(), 0);
+  EXPECT_EQ(SplashForm, nullptr);
   EXPECT_TRUE(wave.Sessions().empty());
 }
 

@@ -53,7 +53,10 @@ Win32Environment::Win32Environment(Parts parts) {
                     .Fonts = fonts_.get(),
                     .Memory = &memory_,
                     .Releaser = &ReleasePages,
-                    .PageSize = SystemPageSize()};
+                    .PageSize = SystemPageSize(),
+                    .RereadsBuiltIn = kRereadsBuiltIn,
+                    .ZeroedAlloc = &AllocZeroedPages,
+                    .ZeroedFree = &FreeZeroedPages};
   if (parts == WholeRun) {
     wave_ = std::make_unique<Win32WaveSystem>();
     soundFiles_ = std::make_unique<Win32SoundReader>();

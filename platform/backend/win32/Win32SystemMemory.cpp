@@ -16,4 +16,13 @@ size_t SystemPageSize() {
   return info.dwPageSize;
 }
 
+void* AllocZeroedPages(size_t bytes) {
+  return VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+}
+
+void FreeZeroedPages(void* block, size_t /*bytes*/) {
+  // The whole reservation goes at once; its size is the system's to know.
+  VirtualFree(block, 0, MEM_RELEASE);
+}
+
 }  // namespace platform::win32

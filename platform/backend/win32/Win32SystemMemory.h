@@ -12,12 +12,25 @@ namespace platform::win32 {
 void ReleasePages(const void* pages, size_t size);
 // The system's page size.
 size_t SystemPageSize();
+// Built-in read-only pages given back come back from the program's file when read again: the
+// image's sections lie on pages of its file (orlenvo.exe is linked so), which the system maps
+// and reads again rather than copying them into memory of the process's own.
+inline constexpr bool kRereadsBuiltIn = true;
+// Zeroed blocks as the system gives fresh pages: committed, untouched, so a block costs only
+// what its holder writes (the process heap would zero all of it at once).
+void* AllocZeroedPages(size_t bytes);
+void FreeZeroedPages(void* block, size_t bytes);
 
-// Installs the system's releaser alone for the object's lifetime (a run installs it with its
-// other services).
+// Installs the system's releaser and zeroed blocks alone for the object's lifetime (a run installs
+// it with its other services).
 class SystemMemoryScope {
  public:
-  SystemMemoryScope() : scope_({.Releaser = &ReleasePages, .PageSize = SystemPageSize()}) {}
+  SystemMemoryScope()
+      : scope_({.Releaser = &ReleasePages,
+                .PageSize = SystemPageSize(),
+                .RereadsBuiltIn = kRereadsBuiltIn,
+                .ZeroedAlloc = &AllocZeroedPages,
+                .ZeroedFree = &FreeZeroedPages}) {}
 
  private:
   ServicesScope scope_;

@@ -28,19 +28,9 @@
 
 #include "platform/services/EventLoop.h"
 #include "platform/services/WaveDevice.h"
+#include "tests/support/Mono16Format.h"
 
 namespace audio::testing {
-
-inline platform::WAVEFORMATEX ContractFormat() {
-  platform::WAVEFORMATEX format;
-  format.FormatTag = platform::WAVE_FORMAT_PCM;
-  format.Channels = 1;
-  format.SamplesPerSec = 22050;
-  format.BitsPerSample = 16;
-  format.BlockAlign = 2;
-  format.AvgBytesPerSec = 44100;
-  return format;
-}
 
 template <class Backend>
 class WaveDeviceContract : public ::testing::Test {
@@ -112,13 +102,13 @@ class WaveDeviceContract : public ::testing::Test {
   }
 
   void OpenOut() {
-    ASSERT_EQ(System().OpenOut(out, platform::WAVE_MAPPER, ContractFormat(), Notify()),
+    ASSERT_EQ(System().OpenOut(out, platform::WAVE_MAPPER, test_support::Mono16Format(), Notify()),
               platform::waveerr::NoError);
     ASSERT_TRUE(Receive(1));
     ASSERT_EQ(received[0].Msg.Msg, platform::MM_WOM_OPEN);
   }
   void OpenIn() {
-    ASSERT_EQ(System().OpenIn(in, platform::WAVE_MAPPER, ContractFormat(), Notify()),
+    ASSERT_EQ(System().OpenIn(in, platform::WAVE_MAPPER, test_support::Mono16Format(), Notify()),
               platform::waveerr::NoError);
     ASSERT_TRUE(Receive(1));
     ASSERT_EQ(received[0].Msg.Msg, platform::MM_WIM_OPEN);
@@ -333,7 +323,7 @@ TYPED_TEST_P(WaveDeviceContract, PositionStandsStillWhilePaused) {
 }
 
 TYPED_TEST_P(WaveDeviceContract, BadOpensAreRefusedAndNothingIsOpened) {
-  WAVEFORMATEX format = ContractFormat();
+  WAVEFORMATEX format = test_support::Mono16Format();
   format.BlockAlign = 3;
   EXPECT_EQ(this->System().OpenOut(this->out, WAVE_MAPPER, format, this->Notify()),
             waveerr::BadFormat);
@@ -342,10 +332,11 @@ TYPED_TEST_P(WaveDeviceContract, BadOpensAreRefusedAndNothingIsOpened) {
             waveerr::BadFormat);
   EXPECT_EQ(this->in, nullptr);
   const int32_t missing = TypeParam::MissingDevice;
-  EXPECT_EQ(this->System().OpenOut(this->out, missing, ContractFormat(), this->Notify()),
-            waveerr::BadDeviceId);
+  EXPECT_EQ(
+      this->System().OpenOut(this->out, missing, test_support::Mono16Format(), this->Notify()),
+      waveerr::BadDeviceId);
   EXPECT_EQ(this->out, nullptr);
-  EXPECT_EQ(this->System().OpenIn(this->in, missing, ContractFormat(), this->Notify()),
+  EXPECT_EQ(this->System().OpenIn(this->in, missing, test_support::Mono16Format(), this->Notify()),
             waveerr::BadDeviceId);
   EXPECT_EQ(this->in, nullptr);
   this->RunFor(std::chrono::milliseconds(50));

@@ -12,22 +12,12 @@
 #include "platform/backend/win32/Win32LoopDriver.h"
 #include "platform/backend/win32/Win32WaveSystem.h"
 #include "platform/services/EventLoop.h"
+#include "tests/support/Mono16Format.h"
 
 namespace platform::win32 {
 namespace {
 
 using namespace std::chrono_literals;
-
-WAVEFORMATEX Mono16() {
-  WAVEFORMATEX format;
-  format.FormatTag = WAVE_FORMAT_PCM;
-  format.Channels = 1;
-  format.SamplesPerSec = 22050;
-  format.BitsPerSample = 16;
-  format.BlockAlign = 2;
-  format.AvgBytesPerSec = 44100;
-  return format;
-}
 
 class Win32WaveThreadTest : public ::testing::Test {
  protected:
@@ -76,7 +66,8 @@ TEST_F(Win32WaveThreadTest, TheThreadsRunOnlyWhileADeviceIsOpen) {
   EXPECT_EQ(wave.RunningThreads(), 0);
 
   std::unique_ptr<WaveOutDevice> out;
-  ASSERT_EQ(wave.OpenOut(out, WAVE_MAPPER, Mono16(), Notify()), waveerr::NoError);
+  ASSERT_EQ(wave.OpenOut(out, WAVE_MAPPER, test_support::Mono16Format(), Notify()),
+            waveerr::NoError);
   EXPECT_EQ(wave.RunningThreads(), 2);
   ASSERT_EQ(out->Prepare(&header), waveerr::NoError);
   ASSERT_EQ(out->Write(&header), waveerr::NoError);
@@ -88,7 +79,7 @@ TEST_F(Win32WaveThreadTest, TheThreadsRunOnlyWhileADeviceIsOpen) {
 
   // Started afresh, they serve the next device: a recorded buffer comes back full.
   std::unique_ptr<WaveInDevice> in;
-  ASSERT_EQ(wave.OpenIn(in, WAVE_MAPPER, Mono16(), Notify()), waveerr::NoError);
+  ASSERT_EQ(wave.OpenIn(in, WAVE_MAPPER, test_support::Mono16Format(), Notify()), waveerr::NoError);
   EXPECT_EQ(wave.RunningThreads(), 2);
   ASSERT_EQ(in->Prepare(&header), waveerr::NoError);
   ASSERT_EQ(in->AddBuffer(&header), waveerr::NoError);
@@ -105,8 +96,9 @@ TEST_F(Win32WaveThreadTest, TheThreadsRunOnlyWhileADeviceIsOpen) {
 TEST_F(Win32WaveThreadTest, TheThreadsEndWithTheLastOfTwoDevicesAndAfterARefusedOpen) {
   std::unique_ptr<WaveOutDevice> out;
   std::unique_ptr<WaveInDevice> in;
-  ASSERT_EQ(wave.OpenOut(out, WAVE_MAPPER, Mono16(), Notify()), waveerr::NoError);
-  ASSERT_EQ(wave.OpenIn(in, WAVE_MAPPER, Mono16(), Notify()), waveerr::NoError);
+  ASSERT_EQ(wave.OpenOut(out, WAVE_MAPPER, test_support::Mono16Format(), Notify()),
+            waveerr::NoError);
+  ASSERT_EQ(wave.OpenIn(in, WAVE_MAPPER, test_support::Mono16Format(), Notify()), waveerr::NoError);
   ASSERT_EQ(out->Close(), waveerr::NoError);
   out.reset();
   // The capture device is still open: its threads stay.
@@ -118,7 +110,8 @@ TEST_F(Win32WaveThreadTest, TheThreadsEndWithTheLastOfTwoDevicesAndAfterARefused
 
   // A device winmm has not got leaves no thread behind.
   constexpr int32_t MissingDevice = 4096;
-  EXPECT_NE(wave.OpenOut(out, MissingDevice, Mono16(), Notify()), waveerr::NoError);
+  EXPECT_NE(wave.OpenOut(out, MissingDevice, test_support::Mono16Format(), Notify()),
+            waveerr::NoError);
   EXPECT_EQ(out, nullptr);
   EXPECT_TRUE(ThreadsEnd());
 }

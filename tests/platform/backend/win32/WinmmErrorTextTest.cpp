@@ -9,6 +9,7 @@
 #include "platform/backend/win32/Win32WaveErrors.h"
 #include "platform/backend/win32/Win32WaveSystem.h"
 #include "platform/services/EventLoop.h"
+#include "tests/support/Mono16Format.h"
 
 namespace audio::testing {
 namespace {
@@ -17,12 +18,7 @@ TEST(WinmmErrorTextTest, ARefusedOpenIsToldInWinmmsOwnWords) {
   platform::win32::Win32LoopDriver driver;
   platform::EventLoop loop{driver};
   platform::win32::Win32WaveSystem wave;
-  platform::WAVEFORMATEX format{.FormatTag = platform::WAVE_FORMAT_PCM,
-                                .Channels = 1,
-                                .SamplesPerSec = 22050,
-                                .AvgBytesPerSec = 44100,
-                                .BlockAlign = 2,
-                                .BitsPerSample = 16};
+  platform::WAVEFORMATEX format = test_support::Mono16Format();
   platform::WAVEFORMATEX badFormat = format;
   badFormat.BitsPerSample = 24;
   badFormat.BlockAlign = 3;
