@@ -15,19 +15,34 @@ constexpr uint32_t kStale = 0xFF00FF;  // magenta: what the window showed before
 
 // A 60 x 20 blue form; a red surface over its left 20 columns; a button at (10, 5) of 10 x 10
 // that paints green only into its left half; a yellow control above the button's right edge.
-class RepaintTest : public ::testing::Test {
- protected:
-  void SetUp() override {
+// Shown, with the button's style as given.
+struct Scene {
+  explicit Scene(TControlStyle buttonStyle) {
     form = MakeForm(0, 0, 60, 20, clBlue);
     surface = AddProbe(form, "surface", Bounds(0, 0, 15, 20));
     surface->Fill = clRed;
     button = AddProbe(form, "button", Bounds(10, 5, 10, 10));
     button->Fill = clLime;
     button->PaintArea = Bounds(0, 0, 5, 10);
-    button->SetControlStyle(csCaptureMouse | csDoubleClicks | csOpaque);
+    button->SetControlStyle(buttonStyle);
     above = AddProbe(form, "above", Bounds(18, 0, 4, 20));
     above->Fill = clYellow;
     form->Show();
+  }
+  TForm* form = nullptr;
+  TProbe* surface = nullptr;
+  TProbe* button = nullptr;
+  TProbe* above = nullptr;
+};
+
+class RepaintTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Scene scene(csCaptureMouse | csDoubleClicks | csOpaque);
+    form = scene.form;
+    surface = scene.surface;
+    button = scene.button;
+    above = scene.above;
     window = env.Window(*form);
     // Stale content where the button is, drawn straight onto the window.
     TCanvas* canvas = form->Canvas();
@@ -212,16 +227,11 @@ class IdleBackBufferTest : public ::testing::Test {
  protected:
   IdleBackBufferTest() {
     WindowSystem::SetCurrent(&keeping);
-    form = MakeForm(0, 0, 60, 20, clBlue);
-    surface = AddProbe(form, "surface", Bounds(0, 0, 15, 20));
-    surface->Fill = clRed;
-    button = AddProbe(form, "button", Bounds(10, 5, 10, 10));
-    button->Fill = clLime;
-    button->PaintArea = Bounds(0, 0, 5, 10);
-    button->SetControlStyle(csOpaque);
-    above = AddProbe(form, "above", Bounds(18, 0, 4, 20));
-    above->Fill = clYellow;
-    form->Show();
+    Scene scene(csOpaque);
+    form = scene.form;
+    surface = scene.surface;
+    button = scene.button;
+    above = scene.above;
     env.Loop().ProcessPending();
   }
   ~IdleBackBufferTest() override {
